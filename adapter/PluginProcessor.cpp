@@ -1,0 +1,672 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+#include "Platform.h"
+
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    constexpr int aaxParameterLimit = 20000;
+    constexpr int probeValueCount = 8;
+    constexpr int neutralNumSteps = 2048;
+
+    // The parameter IDs JUCE's VST3 wrapper gives a processor without parameter
+    // objects besides ours: its bypass parameter, the MIDI controller parameters
+    // after it, and the program parameter.
+    constexpr juce::uint32 juceProgramParameterId = 0x70727374;   // 'prst'
+    constexpr int juceMidiControllerParameters = 16 * 130;
+
+    juce::uint32 vst3ParameterIdFor (const juce::String& id)
+    {
+        return (juce::uint32) id.hashCode() & 0x7fffffffu;
+    }
+
+    juce::int32 fourCharCode (char a, char b, char c, char d)
+    {
+        return (juce::int32) (((juce::uint32) (juce::uint8) a << 24) | ((juce::uint32) (juce::uint8) b << 16)
+                               | ((juce::uint32) (juce::uint8) c << 8) | (juce::uint32) (juce::uint8) d);
+    }
+
+    constexpr char pluginCodeChar (int position)
+    {
+        return (char) ((JucePlugin_PluginCode >> (8 * (3 - position))) & 0xff);
+    }
+}
+
+//==============================================================================
+AdapterAudioProcessor::AdapterAudioProcessor()
+    : AdapterAudioProcessor (AdapterPlatform::defaultPluginFolder())
+{
+}
+
+AdapterAudioProcessor::AdapterAudioProcessor (const juce::File& wrappedPluginFolder)
+    : juce::AudioProcessor (makeBusesProperties())
+{
+    monoInput = getChannelCountOfBus (true, 0) == 1 || mainInputIsMono();
+    loadWrappedPlugin (wrappedPluginFolder);
+}
+
+AdapterAudioProcessor::~AdapterAudioProcessor()
+{
+    // A plug-in may still report changes while JUCE closes it; they must not reach
+    // an adapter that is being destroyed.
+    if (wrappedPlugin != nullptr)
+        wrappedPlugin->removeListener (this);
+}
+
+juce::AudioProcessor::BusesProperties AdapterAudioProcessor::makeBusesProperties()
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+   #ifdef JucePlugin_PreferredChannelConfigurations
+    // JUCE's default buses; the preferred channel configurations decide the layouts.
+    return BusesProperties().withInput ("Input", stereo, false)
+                            .withOutput ("Output", stereo, false);
+   #else
+    return BusesProperties().withInput ("Input", stereo, true)
+                            .withOutput ("Output", stereo, true)
+                            .withInput ("Sidechain", stereo, true);
+   #endif
+}
+
+void AdapterAudioProcessor::loadWrappedPlugin (const juce::File& folder)
+{
+    pluginFolder = folder;
+    pluginPath = pluginFolder.getChildFile (ADAPTER_WRAPPED_FILE_NAME).getFullPathName();
+    formatManager.addFormat (new juce::VSTPluginFormat());
+
+    pluginDescription.name = JucePlugin_Name;
+    pluginDescription.descriptiveName = JucePlugin_Name;
+    pluginDescription.pluginFormatName = "VST";
+    pluginDescription.category = "Synth";
+    pluginDescription.manufacturerName = JucePlugin_Manufacturer;
+    pluginDescription.version = JucePlugin_VersionString;
+    pluginDescription.fileOrIdentifier = pluginPath;
+    pluginDescription.deprecatedUid = pluginDescription.uniqueId = (int) JucePlugin_PluginCode;
+    pluginDescription.isInstrument = false;
+    pluginDescription.numInputChannels = 2;
+    pluginDescription.numOutputChannels = 2;
+    pluginDescription.hasSharedContainer = false;
+
+    wrappedPlugin = formatManager.createPluginInstance (pluginDescription, getSampleRate(), getBlockSize(), loadError);
+
+    if (loadError.isNotEmpty() || wrappedPlugin == nullptr)
+    {
+        wrappedPlugin.reset();
+
+        if (loadError.isEmpty())
+            loadError = "The wrapped plug-in could not be loaded";
+
+        return;
+    }
+
+    wrappedPlugin->prepareToPlay (getSampleRate(), getBlockSize());
+    wrappedPlugin->setPlayConfigDetails (2, 2, getSampleRate(), getBlockSize());
+    wrappedPlugin->setPlayHead (getPlayHead());
+    wrappedPlugin->addListener (this);
+    wrappedEffect = static_cast<AEffect*> (wrappedPlugin->getPlatformSpecificData());
+
+    ERect* editorRect = nullptr;
+    wrappedEffect->dispatcher (wrappedEffect, effEditGetRect, 0, 0, &editorRect, 0.0f);
+
+    numParameters = wrappedEffect->numParams;
+    runsAsAAX = wrapperType == wrapperType_AAX;
+    runsAsAU = wrapperType == wrapperType_AudioUnit;
+    buildParameterNames();
+    decideParameterIdSuffixes();
+    awaitingFirstRestore = AdapterPlatform::isHostProTools();
+    setLatencySamples (wrappedPlugin->getLatencySamples());
+}
+
+//==============================================================================
+void AdapterAudioProcessor::buildParameterNames()
+{
+    parameterNames.clearQuick();
+    parameterNames.minimiseStorageOverheads();
+
+    if (runsAsAAX && numParameters >= aaxParameterLimit)
+        numParameters = aaxParameterLimit - 1;
+    else if (numParameters <= 0)
+        return;
+
+    parameterNames.ensureStorageAllocated (numParameters);
+    int validNumber = 1, placeholderNumber = 1;
+
+    for (int index = 0; index < numParameters; ++index)
+    {
+        auto name = wrappedParameterName (index);
+
+        if (runsAsAAX)
+            name = makeAaxParameterName (index, validNumber, placeholderNumber);
+        else if (runsAsAU && ! isParameterNameValid (index))
+            name = {};
+
+        parameterNames.add (name);
+    }
+}
+
+juce::String AdapterAudioProcessor::makeAaxParameterName (int index, int& validNumber, int& placeholderNumber) const
+{
+    // Large enough for whatever a plug-in writes for one name; only 26 bytes are used.
+    char rawName[256] = {};
+    wrappedEffect->dispatcher (wrappedEffect, effGetParamName, index, 0, rawName, 0.0f);
+    rawName[26] = 0;
+
+    if (! isParameterNameValid (index))
+        return juce::String::formatted ("%04d ", placeholderNumber++);
+
+    auto name = juce::String::formatted ("%04d ", validNumber++);
+
+    for (auto* c = rawName; *c != 0; ++c)
+        name += (juce::juce_wchar) (juce::uint8) *c;   // each byte as its Latin-1 character
+
+    return name;
+}
+
+void AdapterAudioProcessor::decideParameterIdSuffixes()
+{
+    const auto count = parameterNames.size();
+    parameterIdNeedsIndex.assign ((size_t) count, false);
+
+    std::unordered_map<juce::String, int> lastIndexOfName;
+
+    for (int index = 0; index < count; ++index)
+        lastIndexOfName[parameterNames[index]] = index;
+
+    std::unordered_set<juce::uint32> usedIds { (juce::uint32) numParameters, juceProgramParameterId };
+    const auto firstMidiId = (juce::uint32) numParameters + 1;
+
+    auto isTaken = [&] (juce::uint32 id)
+    {
+        // The controller range may start one later when there is a program parameter;
+        // keeping clear of both starts costs one ID at most.
+        return usedIds.count (id) > 0 || (id >= firstMidiId && id <= firstMidiId + juceMidiControllerParameters);
+    };
+
+    // From the last index down, so that of equal names the last keeps the plain name.
+    for (int index = count; --index >= 0;)
+    {
+        const auto& name = parameterNames[index];
+        auto needsIndex = lastIndexOfName[name] != index || isTaken (vst3ParameterIdFor (name));
+        parameterIdNeedsIndex[(size_t) index] = needsIndex;
+
+        auto id = needsIndex ? vst3ParameterIdFor (name + "#" + juce::String (index)) : vst3ParameterIdFor (name);
+        jassert (! isTaken (id));
+        usedIds.insert (id);
+    }
+}
+
+juce::AudioProcessorParameter* AdapterAudioProcessor::wrappedParameter (int index) const
+{
+    return wrappedPlugin != nullptr ? wrappedPlugin->getParameters()[index] : nullptr;
+}
+
+juce::String AdapterAudioProcessor::wrappedParameterName (int index) const
+{
+    auto* parameter = wrappedParameter (index);
+    return parameter != nullptr ? parameter->getName (1024) : juce::String();
+}
+
+bool AdapterAudioProcessor::isParameterNameValid (int index) const
+{
+    if (wrappedPlugin == nullptr)
+        return false;
+
+    const auto name = wrappedParameterName (index);
+
+    if (name.isEmpty())
+        return false;
+
+    const auto first = name[0];
+    return first != '-' && (runsAsAAX || first != '~');
+}
+
+//==============================================================================
+const juce::String AdapterAudioProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+juce::StringArray AdapterAudioProcessor::getAlternateDisplayNames() const
+{
+    return { JucePlugin_Name };
+}
+
+//==============================================================================
+void AdapterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    if (wrappedPlugin != nullptr)
+    {
+        wrappedPlugin->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+        setLatencySamples (wrappedPlugin->getLatencySamples());
+    }
+
+    // Follows the layout of this preparation: a host that goes back to a stereo input
+    // must get its right channel through untouched.
+    monoInput = mainInputIsMono();
+}
+
+bool AdapterAudioProcessor::mainInputIsMono() const
+{
+    const auto layout = getBusesLayout();
+    const auto mainInput = layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                       : layout.inputBuses.getReference (0);
+    return mainInput == juce::AudioChannelSet::mono();
+}
+
+void AdapterAudioProcessor::releaseResources()
+{
+}
+
+void AdapterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (buffer.getNumSamples() > 0 && monoInput && ! buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+
+    if (wrappedPlugin != nullptr)
+        wrappedPlugin->processBlock (buffer, midi);
+}
+
+double AdapterAudioProcessor::getTailLengthSeconds() const
+{
+    return wrappedPlugin != nullptr ? wrappedPlugin->getTailLengthSeconds() : 0.0;
+}
+
+bool AdapterAudioProcessor::acceptsMidi() const    { return true; }
+bool AdapterAudioProcessor::producesMidi() const   { return false; }
+bool AdapterAudioProcessor::isMidiEffect() const   { return false; }
+
+//==============================================================================
+juce::AudioProcessorEditor* AdapterAudioProcessor::createEditor()
+{
+    if (wrappedPlugin == nullptr)
+    {
+        auto* editor = new AdapterAudioProcessorEditor (*this);
+        editor->setSize (400, 300);
+        return editor;
+    }
+
+    auto* editor = wrappedPlugin->createEditorIfNeeded();
+
+    if (editor != nullptr)
+        editor->setResizable (false, false);
+
+    return editor;
+}
+
+bool AdapterAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+//==============================================================================
+int AdapterAudioProcessor::getNumPrograms()
+{
+    return wrappedPlugin != nullptr ? wrappedPlugin->getNumPrograms() : 1;
+}
+
+int AdapterAudioProcessor::getCurrentProgram()
+{
+    return wrappedPlugin != nullptr ? wrappedPlugin->getCurrentProgram() : 0;
+}
+
+void AdapterAudioProcessor::setCurrentProgram (int index)
+{
+    if (wrappedPlugin != nullptr)
+        wrappedPlugin->setCurrentProgram (index);
+}
+
+const juce::String AdapterAudioProcessor::getProgramName (int)
+{
+    // Every entry shows the current program's name.
+    return wrappedPlugin != nullptr ? wrappedPlugin->getProgramName (wrappedPlugin->getCurrentProgram())
+                                    : juce::String();
+}
+
+void AdapterAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (wrappedPlugin != nullptr)
+        wrappedPlugin->changeProgramName (index, newName);
+}
+
+//==============================================================================
+void AdapterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (wrappedPlugin == nullptr)
+        return;
+
+    if (runsAsAAX)
+        getAaxState (destData);
+    else if (runsAsAU)
+        getAuState (destData);
+    else
+        getVstState (destData);
+}
+
+void AdapterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (wrappedPlugin == nullptr || data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (runsAsAAX)
+        setAaxState (data, (size_t) sizeInBytes);
+    else if (runsAsAU)
+        setAuState (data, (size_t) sizeInBytes);
+    else
+        setVstState (data, (size_t) sizeInBytes);
+}
+
+StateLayout::BankView AdapterAudioProcessor::bankView() noexcept
+{
+    return { bankMirror, bankProgramCount, bankParameterSlots };
+}
+
+int AdapterAudioProcessor::wrappedCountLimitedTo (int count, int limit) const
+{
+    return juce::jlimit (0, limit, count);
+}
+
+juce::int64 AdapterAudioProcessor::fetchBankChunkIntoMirror()
+{
+    void* chunk = nullptr;
+    auto chunkSize = (juce::int64) wrappedEffect->dispatcher (wrappedEffect, effGetChunk, 0, 0, &chunk, 0.0f);
+
+    if (chunk == nullptr)
+        return 0;
+
+    StateLayout::copyChunkIntoBank (chunk, chunkSize, bankView());
+    return chunkSize;
+}
+
+void AdapterAudioProcessor::handBankMirrorToPlugin()
+{
+    wrappedEffect->dispatcher (wrappedEffect, effSetChunk, 0, (VstIntPtr) sizeof (bankMirror), bankMirror, 0.0f);
+}
+
+void AdapterAudioProcessor::getAaxState (juce::MemoryBlock& destData)
+{
+    const auto current = wrappedPlugin->getCurrentProgram();
+    const auto parameters = wrappedCountLimitedTo (wrappedPlugin->getParameters().size(), bankParameterSlots);
+    const auto programs = wrappedCountLimitedTo (wrappedPlugin->getNumPrograms(), bankProgramCount);
+
+    fetchBankChunkIntoMirror();
+    StateLayout::appendAax (destData, bankView(), current, parameters, programs);
+}
+
+void AdapterAudioProcessor::getAuState (juce::MemoryBlock& destData)
+{
+    if (fetchBankChunkIntoMirror() < 29)
+        return;
+
+    StateLayout::appendAu (destData, bankView(),
+                           wrappedCountLimitedTo (wrappedPlugin->getParameters().size(), bankParameterSlots),
+                           wrappedCountLimitedTo (wrappedPlugin->getNumPrograms(), bankProgramCount));
+}
+
+void AdapterAudioProcessor::getVstState (juce::MemoryBlock& destData)
+{
+    juce::MemoryBlock block;
+    wrappedPlugin->getStateInformation (block);
+
+    const auto current = wrappedPlugin->getCurrentProgram();
+
+    if (current >= 0 && current < wrappedPlugin->getNumPrograms())
+    {
+        juce::MemoryOutputStream out (block, true);
+        out.writeIntBigEndian (current);
+        out.write (ADAPTER_MANUFACTURER_CODE, 4);
+    }
+
+    destData.append (block.getData(), block.getSize());
+}
+
+void AdapterAudioProcessor::setAaxState (const void* data, size_t size)
+{
+    if (awaitingFirstRestore.exchange (false))
+        return;
+
+    int program = 0;
+
+    if (! StateLayout::readAax (data, size, bankView(), program))
+        return;
+
+    handBankMirrorToPlugin();
+    wrappedPlugin->setCurrentProgram (program);
+}
+
+void AdapterAudioProcessor::setAuState (const void* data, size_t size)
+{
+    StateLayout::readAu (data, size, bankView(),
+                         wrappedCountLimitedTo (wrappedPlugin->getParameters().size(), bankParameterSlots),
+                         wrappedCountLimitedTo (wrappedPlugin->getNumPrograms(), bankProgramCount));
+    handBankMirrorToPlugin();
+}
+
+void AdapterAudioProcessor::setVstState (const void* data, size_t size)
+{
+    auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (size < 8 || std::memcmp (bytes + size - 4, ADAPTER_MANUFACTURER_CODE, 4) != 0)
+    {
+        restoreWrappedState (data, size);
+        return;
+    }
+
+    const auto program = (int) juce::ByteOrder::bigEndianInt (bytes + size - 8);
+
+    if (size > 8)
+        restoreWrappedState (data, size - 8);
+
+    if (program >= 0 && program < getNumPrograms())
+        setCurrentProgram (program);
+}
+
+void AdapterAudioProcessor::restoreWrappedState (const void* data, size_t size)
+{
+    // JUCE's VST 2 hosting trusts the sizes a bank announces; a block that would make
+    // it read past its end is dropped and the plug-in keeps its state.
+    if (StateLayout::isReadableVst2Block (data, size, wrappedPlugin->getCurrentProgram()))
+        wrappedPlugin->setStateInformation (data, (int) size);
+}
+
+//==============================================================================
+void AdapterAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    // Recorded in the base class too, so that JUCE's VST3 component, which withdraws
+    // only the play head it finds recorded, also withdraws it from the wrapped plug-in.
+    juce::AudioProcessor::setPlayHead (newPlayHead);
+
+    if (wrappedPlugin != nullptr)
+        wrappedPlugin->setPlayHead (newPlayHead);
+}
+
+juce::int32 AdapterAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                                   const juce::AudioChannelSet& mainOutputLayout,
+                                                                   bool idForAudioSuite) const
+{
+    const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
+    const char* suffix = "st";
+
+    if (idForAudioSuite)                                        suffix = "as";
+    else if (mainInputLayout == mono && mainOutputLayout == stereo)  suffix = "ms";
+    else if (mainInputLayout == mono && mainOutputLayout == mono)    suffix = "mo";
+
+    return fourCharCode (pluginCodeChar (2), pluginCodeChar (3), suffix[0], suffix[1]);
+}
+
+#ifndef JucePlugin_PreferredChannelConfigurations
+bool AdapterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
+    const auto input = layout.getMainInputChannelSet();
+    const auto output = layout.getMainOutputChannelSet();
+
+    if ((input != mono && input != stereo) || output != stereo)
+        return false;
+
+    return runsAsAAX || output == input;
+}
+#endif
+
+//==============================================================================
+int AdapterAudioProcessor::getNumParameters()
+{
+    return wrappedPlugin != nullptr ? numParameters : 0;
+}
+
+const juce::String AdapterAudioProcessor::getParameterName (int index)
+{
+    return parameterNames[index];
+}
+
+juce::String AdapterAudioProcessor::getParameterID (int index)
+{
+    if (runsAsAAX)
+        return parameterNames[index];
+
+    auto name = wrappedParameterName (index);
+
+    if (juce::isPositiveAndBelow (index, (int) parameterIdNeedsIndex.size()) && parameterIdNeedsIndex[(size_t) index])
+        return name + "#" + juce::String (index);
+
+    return name;
+}
+
+float AdapterAudioProcessor::getParameter (int index)
+{
+    auto* parameter = wrappedParameter (index);
+    return parameter != nullptr ? parameter->getValue() : 0.0f;
+}
+
+juce::String AdapterAudioProcessor::getParameterName (int index, int maximumStringLength)
+{
+    return maximumStringLength > 0 ? getParameterName (index).substring (0, maximumStringLength) : juce::String();
+}
+
+const juce::String AdapterAudioProcessor::getParameterText (int index)
+{
+    auto* parameter = wrappedParameter (index);
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+}
+
+juce::String AdapterAudioProcessor::getParameterText (int index, int maximumStringLength)
+{
+    return maximumStringLength > 0 ? getParameterText (index).substring (0, maximumStringLength) : juce::String();
+}
+
+int AdapterAudioProcessor::getParameterSteps (int index) const
+{
+    auto* parameter = wrappedParameter (index);
+
+    if (parameter == nullptr)
+        return 0;
+
+    const auto savedValue = parameter->getValue();
+    juce::String previousText;
+    int count = 0;
+
+    for (int step = 0; step < probeValueCount; ++step)
+    {
+        parameter->setValue ((float) step / (float) probeValueCount);
+        auto text = parameter->getCurrentValueAsText();
+
+        if (text != previousText)
+        {
+            ++count;
+            previousText = text;
+        }
+    }
+
+    parameter->setValue (savedValue);
+    return count;
+}
+
+int AdapterAudioProcessor::getParameterNumSteps (int index)
+{
+    return getParameterSteps (index) == 2 ? 2 : neutralNumSteps;
+}
+
+bool AdapterAudioProcessor::isParameterDiscrete (int index) const
+{
+    return isParameterNameValid (index) && getParameterSteps (index) == 2;
+}
+
+float AdapterAudioProcessor::getParameterDefaultValue (int index)
+{
+    auto* parameter = wrappedParameter (index);
+    return parameter != nullptr ? parameter->getDefaultValue() : 0.5f;
+}
+
+juce::String AdapterAudioProcessor::getParameterLabel (int index) const
+{
+    return wrappedParameterName (index);
+}
+
+bool AdapterAudioProcessor::isParameterOrientationInverted (int) const
+{
+    return false;
+}
+
+void AdapterAudioProcessor::setParameter (int index, float newValue)
+{
+    if (awaitingFirstRestore)
+        return;
+
+    if (auto* parameter = wrappedParameter (index))
+        parameter->setValue (newValue);
+}
+
+bool AdapterAudioProcessor::isParameterAutomatable (int index) const
+{
+    if (! isParameterNameValid (index))
+        return false;
+
+    auto* parameter = wrappedParameter (index);
+    return parameter != nullptr && parameter->isAutomatable();
+}
+
+bool AdapterAudioProcessor::isMetaParameter (int) const
+{
+    return false;
+}
+
+//==============================================================================
+void AdapterAudioProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
+{
+    setParameterNotifyingHost (parameterIndex, newValue);
+}
+
+void AdapterAudioProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    beginParameterChangeGesture (parameterIndex);
+}
+
+void AdapterAudioProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    endParameterChangeGesture (parameterIndex);
+}
+
+void AdapterAudioProcessor::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details)
+{
+    // Our own latency first, so that a host restarting on the report reads the new one.
+    if (details.latencyChanged && wrappedPlugin != nullptr)
+        setLatencySamples (wrappedPlugin->getLatencySamples());
+
+    updateHostDisplay (details);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AdapterAudioProcessor();
+}

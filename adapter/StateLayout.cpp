@@ -1,0 +1,214 @@
+#include "StateLayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace StateLayout
+{
+
+namespace
+{
+    constexpr size_t aaxHeaderSize = 16, aaxNameSize = 64, aaxReservedSize = 64, auNameSize = 28;
+
+    int32_t readBigEndian (const uint8_t* p) noexcept
+    {
+        return (int32_t) juce::ByteOrder::bigEndianInt (p);
+    }
+
+    void appendBigEndian (juce::MemoryOutputStream& out, int32_t value)
+    {
+        out.writeIntBigEndian (value);
+    }
+
+    void appendValues (juce::MemoryOutputStream& out, const BankView& bank, int program, int numParameters)
+    {
+        auto* values = reinterpret_cast<const uint32_t*> (bank.record (program));
+
+        for (int i = 0; i < numParameters; ++i)
+            appendBigEndian (out, (int32_t) values[i]);
+    }
+
+    // Reads up to numParameters big-endian values from [p, end) into the record, skipping
+    // values beyond the bank's slots. Returns the position after the record's values.
+    const uint8_t* readValues (const uint8_t* p, const uint8_t* end, const BankView& bank,
+                               int program, int64_t numParameters)
+    {
+        auto* values = reinterpret_cast<uint32_t*> (bank.record (program));
+        auto available = (int64_t) (end - p) / 4;
+        auto toRead = std::min ({ numParameters, available, (int64_t) bank.numSlots });
+
+        for (int64_t i = 0; i < toRead; ++i)
+            values[i] = juce::ByteOrder::bigEndianInt (p + 4 * i);
+
+        auto skip = std::min ((int64_t) (end - p), 4 * std::max ((int64_t) 0, numParameters));
+        return p + skip;
+    }
+
+    bool magicIs (const uint8_t* p, const char* name) noexcept
+    {
+        auto value = juce::ByteOrder::littleEndianInt (p);
+        auto expected = juce::ByteOrder::littleEndianInt (name);
+        return value == expected || value == juce::ByteOrder::swap (expected);
+    }
+
+    bool fits (int64_t offset, int64_t length, size_t size) noexcept
+    {
+        return offset >= 0 && length >= 0 && offset + length <= (int64_t) size;
+    }
+
+    bool hasTerminatedName (const uint8_t* data, int64_t offset, size_t size, int64_t nameLength)
+    {
+        return fits (offset, nameLength, size)
+            && std::memchr (data + offset, 0, (size_t) nameLength) != nullptr;
+    }
+
+    // A single program of parameter values, as JUCE's restore reads it.
+    bool isReadableProgram (const uint8_t* data, int64_t offset, size_t size)
+    {
+        constexpr int64_t headerSize = 56, nameOffset = 28, nameLength = 28;
+
+        if (! fits (offset, headerSize, size) || ! hasTerminatedName (data, offset + nameOffset, size, nameLength))
+            return false;
+
+        auto numParams = (int64_t) readBigEndian (data + offset + 24);
+        return fits (offset + headerSize, 4 * std::max ((int64_t) 0, numParams), size);
+    }
+
+    bool isReadableBank (const uint8_t* data, size_t size, int currentProgram)
+    {
+        constexpr int64_t programsOffset = 156;
+        auto numPrograms = (int64_t) readBigEndian (data + 24);
+
+        if (numPrograms < 0)
+            return true;    // JUCE restores nothing from it
+
+        if (! fits (programsOffset, 28, size))
+            return false;
+
+        auto firstNumParams = (int64_t) readBigEndian (data + programsOffset + 24);
+
+        if (firstNumParams < 0)
+            return false;
+
+        auto programLength = 56 + 4 * firstNumParams;
+        auto programAt = [&] (int64_t index) { return programsOffset + index * programLength; };
+
+        for (int64_t i = 0; i < numPrograms; ++i)
+            if (! isReadableProgram (data, programAt (i), size))
+                return false;
+
+        return isReadableProgram (data, programAt (currentProgram), size);
+    }
+
+    bool isReadableChunkBlock (const uint8_t* data, size_t size, int64_t sizeFieldOffset, int64_t nameOffset)
+    {
+        if (! fits (sizeFieldOffset, 4, size))
+            return false;
+
+        if (nameOffset >= 0 && ! hasTerminatedName (data, nameOffset, size, 28))
+            return false;
+
+        auto chunkSize = (int64_t) readBigEndian (data + sizeFieldOffset);
+        return fits (sizeFieldOffset + 4, chunkSize, size);
+    }
+}
+
+//==============================================================================
+void copyChunkIntoBank (const void* chunk, int64_t chunkSize, const BankView& bank)
+{
+    if (chunk == nullptr || chunkSize <= 0)
+        return;
+
+    std::memcpy (bank.data, chunk, (size_t) std::min ((int64_t) bank.size(), chunkSize));
+}
+
+void appendAax (juce::MemoryBlock& dest, const BankView& bank, int currentProgram, int numParameters, int numPrograms)
+{
+    juce::MemoryOutputStream out (dest, true);
+    out.write ("ldnq", 4);
+    appendBigEndian (out, currentProgram);
+    appendBigEndian (out, numParameters);
+    appendBigEndian (out, numPrograms);
+
+    for (int program = 0; program < numPrograms; ++program)
+    {
+        char slot[aaxNameSize] = {};
+        auto* name = bank.name (program);
+        std::memcpy (slot, name, strnlen (reinterpret_cast<const char*> (name), 32));
+        out.write (slot, sizeof (slot));
+        appendValues (out, bank, program, numParameters);
+    }
+
+    const char reserved[aaxReservedSize] = {};
+    out.write (reserved, sizeof (reserved));
+}
+
+bool readAax (const void* data, size_t size, const BankView& bank, int& currentProgram)
+{
+    if (size < aaxHeaderSize)
+        return false;
+
+    auto* p = static_cast<const uint8_t*> (data);
+    auto* end = p + size;
+    currentProgram = readBigEndian (p + 4);
+    auto numParameters = (int64_t) readBigEndian (p + 8);
+    auto numPrograms = std::min ((int64_t) readBigEndian (p + 12), (int64_t) bank.numPrograms);
+    p += aaxHeaderSize;
+
+    for (int program = 0; program < numPrograms && (size_t) (end - p) >= aaxNameSize; ++program)
+    {
+        auto* name = reinterpret_cast<char*> (bank.name (program));
+        auto length = strnlen (reinterpret_cast<const char*> (p), 31);
+        std::memcpy (name, p, length);
+        name[length] = 0;
+        name[31] = 0;
+        p += aaxNameSize;
+
+        p = readValues (p, end, bank, program, numParameters);
+    }
+
+    return true;
+}
+
+void appendAu (juce::MemoryBlock& dest, const BankView& bank, int numParameters, int numPrograms)
+{
+    juce::MemoryOutputStream out (dest, true);
+
+    for (int program = 0; program < numPrograms; ++program)
+    {
+        out.write (bank.name (program), auNameSize);
+        appendValues (out, bank, program, numParameters);
+    }
+}
+
+void readAu (const void* data, size_t size, const BankView& bank, int numParameters, int numPrograms)
+{
+    auto* p = static_cast<const uint8_t*> (data);
+    auto* end = p + size;
+    numPrograms = std::min (numPrograms, bank.numPrograms);
+
+    for (int program = 0; program < numPrograms && (size_t) (end - p) >= auNameSize; ++program)
+    {
+        std::memcpy (bank.name (program), p, auNameSize);
+        p += auNameSize;
+        p = readValues (p, end, bank, program, numParameters);
+    }
+}
+
+bool isReadableVst2Block (const void* data, size_t size, int currentProgram)
+{
+    auto* p = static_cast<const uint8_t*> (data);
+
+    // JUCE rejects these after reading at most the first 16 bytes.
+    if (size < 28 || ! magicIs (p, "CcnK") || readBigEndian (p + 12) > 1)
+        return true;
+
+    if (magicIs (p + 8, "FxBk"))   return isReadableBank (p, size, currentProgram);
+    if (magicIs (p + 8, "FxCk"))   return isReadableProgram (p, 0, size);
+    if (magicIs (p + 8, "FBCh"))   return isReadableChunkBlock (p, size, 156, -1);
+    if (magicIs (p + 8, "FPCh"))   return isReadableChunkBlock (p, size, 56, 28);
+
+    return true;
+}
+
+} // namespace StateLayout

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+/** The adapter's own state layouts for a bank of wrapped programs, and the check that
+    a VST 2 bank or program block can be read safely. Blocks come from project files
+    and are untrusted: nothing here reads outside the block or writes outside the bank.
+*/
+namespace StateLayout
+{
+    /** One program of the wrapped plug-in's bank chunk: its parameter values as raw
+        native-order bit patterns, then a zero-terminated name. */
+    template <int numSlots>
+    struct ProgramRecord
+    {
+        uint32_t values[(size_t) numSlots];
+        char name[32];
+    };
+
+    /** A bank of program records, seen as plain memory. */
+    struct BankView
+    {
+        void* data;
+        int numPrograms;
+        int numSlots;
+
+        size_t recordSize() const noexcept   { return 4 * (size_t) numSlots + 32; }
+        size_t size() const noexcept         { return recordSize() * (size_t) numPrograms; }
+        uint8_t* record (int index) const    { return static_cast<uint8_t*> (data) + recordSize() * (size_t) index; }
+        uint8_t* name (int index) const      { return record (index) + 4 * (size_t) numSlots; }
+    };
+
+    /** Copies a bank chunk into the bank, at most the bank's size; the rest of the
+        bank keeps its content. */
+    void copyChunkIntoBank (const void* chunk, int64_t chunkSize, const BankView& bank);
+
+    /** Appends the AAX layout: header, numPrograms records, reserved bytes. The counts
+        must already be limited to the bank. */
+    void appendAax (juce::MemoryBlock& dest, const BankView& bank, int currentProgram, int numParameters, int numPrograms);
+
+    /** Reads an AAX block into the bank as far as the block and the bank reach.
+        Returns false when the block is too short for its header; otherwise sets
+        currentProgram from the header. */
+    bool readAax (const void* data, size_t size, const BankView& bank, int& currentProgram);
+
+    /** Appends the Audio Unit layout: numPrograms records of name and values. */
+    void appendAu (juce::MemoryBlock& dest, const BankView& bank, int numParameters, int numPrograms);
+
+    /** Reads an Audio Unit block, laid out for numParameters and numPrograms, into the
+        bank as far as the block and the bank reach. */
+    void readAu (const void* data, size_t size, const BankView& bank, int numParameters, int numPrograms);
+
+    /** True when JUCE's VST 2 hosting can read this bank or program block without
+        reading outside it, given the wrapped plug-in's current program. Blocks that
+        JUCE rejects before reading their contents pass. */
+    bool isReadableVst2Block (const void* data, size_t size, int currentProgram);
+}

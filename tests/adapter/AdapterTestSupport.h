@@ -1,0 +1,87 @@
+#pragma once
+
+#include <PluginProcessor.h>
+#include <TestPluginControl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+//==============================================================================
+/** A folder of the test's own from which an adapter loads its wrapped plug-in, with
+    or without the scriptable test plug-in under the product's file name. */
+class WrappedFolder
+{
+public:
+    WrappedFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("adapter-test-", "", false))
+    {
+        folder.createDirectory();
+    }
+
+    ~WrappedFolder()
+    {
+        control.reset();
+        folder.deleteRecursively();
+    }
+
+    const juce::File& getFolder() const noexcept    { return folder; }
+    juce::File pluginFile() const                   { return folder.getChildFile (ADAPTER_WRAPPED_FILE_NAME); }
+
+    /** Copies the test plug-in in place and opens its control interface: the copy's
+        globals are the ones the adapter's instance will use. */
+    TestPluginControl& installTestPlugin()
+    {
+        juce::File (TEST_PLUGIN_PATH).copyFileTo (pluginFile());
+        control = std::make_unique<TestPluginControl> (pluginFile().getFullPathName().toStdString());
+        control->reset();
+        return *control;
+    }
+
+    TestPluginControl& testPlugin()                 { return *control; }
+
+private:
+    juce::File folder;
+    std::unique_ptr<TestPluginControl> control;
+
+    JUCE_DECLARE_NON_COPYABLE (WrappedFolder)
+};
+
+/** Creates an adapter as the given JUCE wrapper would. */
+inline std::unique_ptr<AdapterAudioProcessor> createAdapter (const juce::File& folder,
+                                                             juce::AudioProcessor::WrapperType type
+                                                                 = juce::AudioProcessor::wrapperType_VST3)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto adapter = std::make_unique<AdapterAudioProcessor> (folder);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return adapter;
+}
+
+/** What the tests expect of the product this executable is built for. */
+struct ProductFacts
+{
+    const char* name;
+    const char* version;
+    bool hasPreferredChannelConfigurations;
+    int numInputBuses;
+};
+
+inline ProductFacts thisProduct()
+{
+    const juce::String name (JucePlugin_Name);
+
+    if (name == "Ambrel")
+        return { "Ambrel", "1.0.3", true, 1 };
+
+    return { "Corvisk", "1.0.1", false, 2 };
+}
+
+//==============================================================================
+/** A fixture with a wrapped folder; the test decides whether the test plug-in is in it. */
+class AdapterTest  : public ::testing::Test
+{
+protected:
+    WrappedFolder wrapped;
+};

@@ -1,0 +1,121 @@
+#include "AdapterTestSupport.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    // Everything an adapter without a wrapped plug-in answers.
+    void expectNeutral (AdapterAudioProcessor& adapter)
+    {
+        EXPECT_EQ (adapter.getWrappedPlugin(), nullptr);
+        EXPECT_TRUE (adapter.getLoadError().isNotEmpty());
+        EXPECT_EQ (adapter.getNumParameters(), 0);
+        EXPECT_EQ (adapter.getParameterName (0), "");
+        EXPECT_EQ (adapter.getNumPrograms(), 1);
+        EXPECT_EQ (adapter.getCurrentProgram(), 0);
+        EXPECT_EQ (adapter.getProgramName (0), "");
+        EXPECT_EQ (adapter.getName(), thisProduct().name);
+        EXPECT_TRUE (adapter.hasEditor());
+
+        juce::MemoryBlock state;
+        adapter.getStateInformation (state);
+        EXPECT_EQ (state.getSize(), 0u);
+    }
+}
+
+TEST_F (AdapterTest, LoadsTheWrappedPluginAndNamesItsParameters)
+{
+    wrapped.installTestPlugin().setParameters ({ "Time", "Feedback", "Mix" });
+
+    auto adapter = createAdapter (wrapped.getFolder());
+
+    ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
+    EXPECT_TRUE (adapter->getLoadError().isEmpty());
+    EXPECT_EQ (adapter->getWrappedPluginPath(), wrapped.pluginFile().getFullPathName());
+    EXPECT_EQ (adapter->getNumParameters(), 3);
+
+    const juce::StringArray expected { "Time", "Feedback", "Mix" };
+
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (adapter->getParameterName (i), expected[i]) << i;
+
+    EXPECT_EQ (adapter->getParameterName (3), "");
+    EXPECT_EQ (adapter->getParameterName (-1), "");
+}
+
+TEST_F (AdapterTest, DescribesTheWrappedPluginAsTheProduct)
+{
+    wrapped.installTestPlugin();
+    auto adapter = createAdapter (wrapped.getFolder());
+    ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
+
+    EXPECT_EQ (adapter->getName(), thisProduct().name);
+    EXPECT_EQ (adapter->getAlternateDisplayNames(), juce::StringArray (thisProduct().name));
+
+    // The wrapped instance is set up for one stereo input and one stereo output.
+    auto& instance = *adapter->getWrappedPlugin();
+    EXPECT_EQ (instance.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance.getTotalNumOutputChannels(), 2);
+}
+
+TEST_F (AdapterTest, FailedLoadsLeaveTheNeutralAdapter)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> prepare;
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "nothing at the path", [] (const juce::File&) {}, "No compatible plug-in format exists for this plug-in" },
+        { "a folder at the path", [] (const juce::File& f) { f.createDirectory(); },
+          "No compatible plug-in format exists for this plug-in" },
+        { "a file that is not a shared object", [] (const juce::File& f) { f.replaceWithText ("not a plug-in"); },
+          "Unable to load VST-2 plug-in file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        WrappedFolder folder;
+        c.prepare (folder.pluginFile());
+
+        auto adapter = createAdapter (folder.getFolder());
+        expectNeutral (*adapter);
+        EXPECT_EQ (adapter->getLoadError(), c.error);
+    }
+}
+
+TEST (AdapterNames, TheProductNameDoesNotDependOnTheWrappedPlugin)
+{
+    auto adapter = std::make_unique<AdapterAudioProcessor> (juce::File ("/nonexistent/folder"));
+
+    EXPECT_EQ (adapter->getName(), thisProduct().name);
+    EXPECT_EQ (adapter->getAlternateDisplayNames(), juce::StringArray (thisProduct().name));
+    EXPECT_EQ (adapter->getWrappedPluginPath(),
+               juce::String ("/nonexistent/folder/") + ADAPTER_WRAPPED_FILE_NAME);
+}
+
+TEST (AdapterBuses, TheProductsBusesAfterConstruction)
+{
+    auto adapter = std::make_unique<AdapterAudioProcessor> (juce::File ("/nonexistent/folder"));
+    const auto facts = thisProduct();
+
+    ASSERT_EQ (adapter->getBusCount (true), facts.numInputBuses);
+    ASSERT_EQ (adapter->getBusCount (false), 1);
+
+    for (int i = 0; i < facts.numInputBuses; ++i)
+    {
+        EXPECT_EQ (adapter->getBus (true, i)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+        EXPECT_EQ (adapter->getBus (true, i)->isEnabledByDefault(), ! facts.hasPreferredChannelConfigurations);
+    }
+
+    EXPECT_EQ (adapter->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (adapter->getBus (false, 0)->getName(), "Output");
+
+    if (facts.numInputBuses > 1)
+        EXPECT_EQ (adapter->getBus (true, 1)->getName(), "Sidechain");
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

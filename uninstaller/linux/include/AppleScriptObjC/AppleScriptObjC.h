@@ -1,0 +1,15 @@
+/*
+    Linux stand-in for the script-loading addition to the bundle class. As on
+    macOS it returns nothing, so a caller cannot make its next step depend on it.
+*/
+
+#ifndef AMBREL_STANDIN_APPLESCRIPTOBJC_H
+#define AMBREL_STANDIN_APPLESCRIPTOBJC_H
+
+#import <Foundation/Foundation.h>
+
+@interface NSBundle (ScriptClassLoading)
+- (void) loadAppleScriptObjectiveCScripts;
+@end
+
+#endif
