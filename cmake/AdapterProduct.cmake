@@ -16,6 +16,8 @@ set (ADAPTER_JUCE_MODULES
      juce::juce_graphics
      juce::juce_gui_basics)
 
+# JUCE options of the adapters. JUCE's VST 2 hosting would log every load to the
+# host's console; the adapter logs nothing.
 set (ADAPTER_JUCE_DEFINITIONS
      JUCE_VST3_CAN_REPLACE_VST2=0
      JUCE_FORCE_USE_LEGACY_PARAM_IDS=0
@@ -27,7 +29,8 @@ set (ADAPTER_JUCE_DEFINITIONS
      JUCE_WEB_BROWSER=0
      JUCE_USE_CURL=0
      JUCE_DISPLAY_SPLASH_SCREEN=0
-     JUCE_REPORT_APP_USAGE=0)
+     JUCE_REPORT_APP_USAGE=0
+     VST_LOGGING=0)
 
 set (ADAPTER_SOURCES
      "${PROJECT_SOURCE_DIR}/adapter/PluginProcessor.cpp"

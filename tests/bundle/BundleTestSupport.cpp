@@ -1,0 +1,203 @@
+#include "BundleTestSupport.h"
+
+#include "BuiltBundles.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+
+namespace bundletests
+{
+
+namespace fs = std::filesystem;
+using Steinberg::Vst::kAux;
+using Steinberg::Vst::kMain;
+
+const std::vector<ProductFacts>& allProducts()
+{
+    static const std::vector<ProductFacts> products {
+        { "Ambrel",  "1.0.3", "QnMb", "Fx|Delay",
+          { { "Input", kMain } },
+          { { "Output", kMain } } },
+        { "Corvisk", "1.0.1", "qnKz", "Fx|Reverb",
+          { { "Input", kMain }, { "Sidechain", kAux } },
+          { { "Output", kMain } } }
+    };
+
+    return products;
+}
+
+void PrintTo (const ProductFacts& product, std::ostream* os)
+{
+    *os << product.name;
+}
+
+std::string productCaseName (const ::testing::TestParamInfo<ProductFacts>& info)
+{
+    return info.param.name;
+}
+
+std::string findBuiltBundle (const std::string& product)
+{
+    for (auto& entry : builtbundles::bundles)
+        if (product == entry.product)
+            return entry.bundlePath;
+
+    return {};
+}
+
+//==============================================================================
+const char* toString (Wrapped state)
+{
+    switch (state)
+    {
+        case Wrapped::missing:           return "missing";
+        case Wrapped::testPlugin:        return "testPlugin";
+        case Wrapped::notASharedObject:  return "notASharedObject";
+    }
+
+    return "?";
+}
+
+WrappedFolder::WrappedFolder (const std::string& name)
+    : productName (name)
+{
+}
+
+WrappedFolder::~WrappedFolder()
+{
+    // The control holds the library open; it goes first, then the file it was opened from.
+    control.reset();
+
+    if (isConfigured())
+        removePlugin();
+}
+
+bool WrappedFolder::isConfigured()
+{
+    return std::string (builtbundles::wrappedFolder).size() > 0;
+}
+
+std::string WrappedFolder::getPluginPath() const
+{
+    return (fs::path (builtbundles::wrappedFolder) / (productName + ".so")).string();
+}
+
+void WrappedFolder::removePlugin()
+{
+    control.reset();
+    fs::remove (getPluginPath());
+}
+
+void WrappedFolder::setUp (Wrapped state)
+{
+    fs::create_directories (builtbundles::wrappedFolder);
+
+    // Always a fresh file: writing into one that a process still maps would change
+    // the code under its feet.
+    removePlugin();
+
+    if (state == Wrapped::testPlugin)
+    {
+        fs::copy_file (builtbundles::testPluginPath, getPluginPath());
+        control = std::make_unique<TestPluginControl> (getPluginPath());
+        control->reset();
+    }
+    else if (state == Wrapped::notASharedObject)
+    {
+        std::ofstream (getPluginPath()) << "This is a text file, not a plug-in.\n";
+    }
+}
+
+TestPluginControl& WrappedFolder::getTestPlugin()
+{
+    if (control == nullptr)
+        throw std::logic_error ("the test plug-in is not installed");
+
+    return *control;
+}
+
+//==============================================================================
+void PrintTo (const PluginCase& pluginCase, std::ostream* os)
+{
+    *os << pluginCase.product.name << " with wrapped plug-in " << toString (pluginCase.wrapped);
+}
+
+std::string pluginCaseName (const ::testing::TestParamInfo<PluginCase>& info)
+{
+    return info.param.product.name + "_" + toString (info.param.wrapped);
+}
+
+std::vector<PluginCase> casesFor (const std::vector<Wrapped>& states)
+{
+    std::vector<PluginCase> cases;
+
+    for (auto& product : allProducts())
+        for (auto state : states)
+            cases.push_back ({ product, state });
+
+    return cases;
+}
+
+void PluginTest::SetUp()
+{
+    if (! WrappedFolder::isConfigured())
+        GTEST_SKIP() << "the bundles load from the system's folder of wrapped plug-ins";
+
+    const auto bundle = findBuiltBundle (product().name);
+    ASSERT_FALSE (bundle.empty()) << "this build made no bundle of " << product().name;
+
+    wrapped = std::make_unique<WrappedFolder> (product().name);
+    wrapped->setUp (GetParam().wrapped);
+
+    if (GetParam().wrapped == Wrapped::notASharedObject && isStillLoaded (wrapped->getPluginPath()))
+        GTEST_SKIP() << "an earlier test of this process left the test plug-in loaded under "
+                     << wrapped->getPluginPath() << "; run this case on its own";
+
+    module = vst3harness::Vst3Module::load (bundle);
+}
+
+vst3harness::Vst3Plugin& PluginTest::createPlugin (vst3harness::PluginOptions options)
+{
+    plugin = vst3harness::Vst3Plugin::create (module, options);
+    return *plugin;
+}
+
+//==============================================================================
+bool isStillLoaded (const std::string& path)
+{
+    if (auto* handle = dlopen (path.c_str(), RTLD_NOW | RTLD_NOLOAD))
+    {
+        dlclose (handle);
+        return true;
+    }
+
+    return false;
+}
+
+float testSignal (int bus, int channel, int sample)
+{
+    // Distinct for every bus, channel and sample, and well inside [-1, 1].
+    return (float) (0.25 * (bus + 1) * (channel % 2 == 0 ? 1 : -1) * ((sample % 100) + 1) / 100.0
+                    + 0.001 * channel);
+}
+
+void fillWithTestSignal (vst3harness::AudioBuffers& buffers, int numSamples)
+{
+    for (int bus = 0; bus < buffers.getNumInputBuses(); ++bus)
+        for (int channel = 0; channel < buffers.getNumChannels (true, bus); ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffers.getInput (bus, channel)[i] = testSignal (bus, channel, i);
+}
+
+Steinberg::Vst::ParamID parameterIdForName (const std::string& name)
+{
+    Steinberg::uint32 hash = 0;
+
+    for (auto c : name)
+        hash = 31 * hash + (Steinberg::uint32) (unsigned char) c;
+
+    return hash & 0x7fffffff;
+}
+
+} // namespace bundletests

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Vst3Plugin.h"
+
+#include <TestPluginControl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace bundletests
+{
+
+struct ExpectedBus
+{
+    std::string name;
+    Steinberg::Vst::BusType type;
+};
+
+/** What a host must find in one product's bundle. */
+struct ProductFacts
+{
+    std::string name, version, pluginCode, subCategories;
+    std::vector<ExpectedBus> audioInputs, audioOutputs;
+};
+
+/** Both products, as the cases of every table below run over them. */
+const std::vector<ProductFacts>& allProducts();
+
+/** gtest prints cases by product name. */
+void PrintTo (const ProductFacts& product, std::ostream* os);
+
+/** A test name suffix for a product case. */
+std::string productCaseName (const ::testing::TestParamInfo<ProductFacts>& info);
+
+/** The bundle this build made for the product; empty when it made none. */
+std::string findBuiltBundle (const std::string& product);
+
+/** The manufacturer's code, shared by both products. */
+constexpr const char* manufacturerCode = "QNDL";
+
+//==============================================================================
+/** What sits in the folder from which a bundle loads its wrapped plug-in. */
+enum class Wrapped
+{
+    missing,            // no file under the product's name
+    testPlugin,         // the scriptable test plug-in
+    notASharedObject    // a file of that name that no loader takes
+};
+
+const char* toString (Wrapped state);
+
+/** The product's file in the folder of wrapped plug-ins, put there and taken away
+    again by the test. Only the product's own file is ever touched.
+*/
+class WrappedFolder
+{
+public:
+    explicit WrappedFolder (const std::string& productName);
+    ~WrappedFolder();
+
+    WrappedFolder (const WrappedFolder&) = delete;
+    WrappedFolder& operator= (const WrappedFolder&) = delete;
+
+    /** False when the build left the bundles loading from the system's folder. */
+    static bool isConfigured();
+
+    std::string getPluginPath() const;
+
+    /** Puts the folder into the state. With the test plug-in, opens its control
+        interface on the copy (the instance the bundle will get) and resets its script.
+    */
+    void setUp (Wrapped state);
+
+    /** The control of the installed test plug-in; only after setUp (Wrapped::testPlugin). */
+    TestPluginControl& getTestPlugin();
+
+    void removePlugin();
+
+private:
+    const std::string productName;
+    std::unique_ptr<TestPluginControl> control;
+};
+
+//==============================================================================
+/** One case of the tables that create plug-ins: a product with its folder in a state. */
+struct PluginCase
+{
+    ProductFacts product;
+    Wrapped wrapped;
+};
+
+void PrintTo (const PluginCase& pluginCase, std::ostream* os);
+std::string pluginCaseName (const ::testing::TestParamInfo<PluginCase>& info);
+
+/** Every product with each of the states. */
+std::vector<PluginCase> casesFor (const std::vector<Wrapped>& states);
+
+/** Sets the product's wrapped folder up as the case says and loads the bundle; the
+    test scripts the test plug-in if it likes, then creates the plug-in. Skips when
+    the build gave the bundles no folder of the tests' own.
+*/
+class PluginTest : public ::testing::TestWithParam<PluginCase>
+{
+protected:
+    void SetUp() override;
+
+    const ProductFacts& product() const     { return GetParam().product; }
+    TestPluginControl& testPlugin()         { return wrapped->getTestPlugin(); }
+
+    vst3harness::Vst3Plugin& createPlugin (vst3harness::PluginOptions options = {});
+
+    // Declared in the order of their lives: the plug-in goes before its module, the
+    // module before the wrapped plug-in's file and control.
+    std::unique_ptr<WrappedFolder> wrapped;
+    std::shared_ptr<vst3harness::Vst3Module> module;
+    std::unique_ptr<vst3harness::Vst3Plugin> plugin;
+};
+
+//==============================================================================
+/** Whether a shared object of this path is still mapped into the process (then the
+    loader hands that one out again whatever the file now holds).
+*/
+bool isStillLoaded (const std::string& path);
+
+/** The test signal of the tests that process: a different ramp for each channel. */
+float testSignal (int bus, int channel, int sample);
+
+/** Fills every input channel of the buffers with testSignal. */
+void fillWithTestSignal (vst3harness::AudioBuffers& buffers, int numSamples);
+
+/** The expected VST3 parameter ID of a wrapped parameter with an ASCII name: the hash
+    JUCE's VST3 wrapper makes of the name (31 * hash + character), top bit off.
+*/
+Steinberg::Vst::ParamID parameterIdForName (const std::string& name);
+
+} // namespace bundletests

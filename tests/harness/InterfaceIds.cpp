@@ -1,0 +1,20 @@
+// The interface IDs of the editor interfaces, which the SDK's own ID files leave out.
+// The component, controller, processing and base IDs come from the SDK's
+// vstinitiids.cpp and coreiids.cpp, compiled into this library.
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+namespace Steinberg
+{
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
+
+namespace Linux
+{
+DEF_CLASS_IID (IEventHandler)
+DEF_CLASS_IID (ITimerHandler)
+DEF_CLASS_IID (IRunLoop)
+} // namespace Linux
+} // namespace Steinberg
