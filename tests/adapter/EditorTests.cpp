@@ -1,0 +1,132 @@
+#include "AdapterTestSupport.h"
+
+#include <PluginEditor.h>
+
+namespace
+{
+    struct InkBounds
+    {
+        int left = std::numeric_limits<int>::max(), right = -1, top = std::numeric_limits<int>::max(), bottom = -1;
+        bool empty() const noexcept { return right < 0; }
+    };
+
+    // Where the image differs from its background colour.
+    InkBounds findInk (const juce::Image& image, juce::Colour background)
+    {
+        InkBounds ink;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y) != background)
+                {
+                    ink.left = std::min (ink.left, x);
+                    ink.right = std::max (ink.right, x);
+                    ink.top = std::min (ink.top, y);
+                    ink.bottom = std::max (ink.bottom, y);
+                }
+
+        return ink;
+    }
+
+    bool hasResizerChild (juce::Component& editor)
+    {
+        for (auto* child : editor.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr
+                 || dynamic_cast<juce::ResizableBorderComponent*> (child) != nullptr)
+                return true;
+
+        return false;
+    }
+}
+
+TEST_F (AdapterTest, WithoutAWrappedPluginTheMessageEditorIsShown)
+{
+    auto adapter = createAdapter (wrapped.getFolder());
+    ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
+    ASSERT_TRUE (adapter->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
+    ASSERT_NE (dynamic_cast<AdapterAudioProcessorEditor*> (editor.get()), nullptr);
+
+    EXPECT_EQ (editor->getWidth(), 400);
+    EXPECT_EQ (editor->getHeight(), 300);
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_FALSE (hasResizerChild (*editor));
+    EXPECT_EQ (juce::String (AdapterAudioProcessorEditor::message), "Plugin cannot be found, please run installer again !!!");
+}
+
+TEST_F (AdapterTest, TheMessageIsWhiteTextCentredOnOneLine)
+{
+    auto adapter = createAdapter (wrapped.getFolder());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
+
+    const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto background = juce::Colour (0xff323e44);
+
+    ASSERT_EQ (snapshot.getPixelAt (0, 0), background);
+    ASSERT_EQ (snapshot.getPixelAt (399, 299), background);
+
+    const auto ink = findInk (snapshot, background);
+    ASSERT_FALSE (ink.empty()) << "no text was drawn";
+
+    // One line of 15-pixel text: far less tall than two lines, centred both ways.
+    EXPECT_LT (ink.bottom - ink.top, 22);
+    EXPECT_NEAR ((ink.top + ink.bottom) / 2.0, 150.0, 3.0);
+    EXPECT_NEAR ((ink.left + ink.right) / 2.0, 200.0, 3.0);
+    EXPECT_GT (ink.right - ink.left, 200) << "the whole message fits the width";
+
+    int whitePixels = 0;
+
+    for (int y = ink.top; y <= ink.bottom; ++y)
+        for (int x = ink.left; x <= ink.right; ++x)
+            whitePixels += snapshot.getPixelAt (x, y) == juce::Colours::white ? 1 : 0;
+
+    EXPECT_GT (whitePixels, 50) << "the text is white";
+}
+
+TEST_F (AdapterTest, EveryOpeningGivesAFreshEditor)
+{
+    auto adapter = createAdapter (wrapped.getFolder());
+
+    std::unique_ptr<juce::AudioProcessorEditor> first (adapter->createEditorIfNeeded());
+    EXPECT_EQ (adapter->getActiveEditor(), first.get());
+    first.reset();
+    EXPECT_EQ (adapter->getActiveEditor(), nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> second (adapter->createEditorIfNeeded());
+    EXPECT_NE (second, nullptr);
+    EXPECT_EQ (adapter->getActiveEditor(), second.get());
+}
+
+TEST_F (AdapterTest, TheWrappedPluginsOwnEditorIsHandedOverNotResizable)
+{
+    auto& plugin = wrapped.installTestPlugin();
+    plugin.setHasEditor (true);
+    plugin.fn.tp_setEditorRect (0, 0, 240, 320);
+
+    auto adapter = createAdapter (wrapped.getFolder());
+    ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_EQ (&editor->processor, adapter->getWrappedPlugin());
+    EXPECT_EQ (dynamic_cast<AdapterAudioProcessorEditor*> (editor.get()), nullptr);
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_FALSE (hasResizerChild (*editor));
+
+    editor.reset();
+    std::unique_ptr<juce::AudioProcessorEditor> reopened (adapter->createEditorIfNeeded());
+    EXPECT_NE (reopened, nullptr);
+    EXPECT_EQ (&reopened->processor, adapter->getWrappedPlugin());
+}
+
+TEST_F (AdapterTest, AWrappedPluginWithoutEditorStillReportsOne)
+{
+    wrapped.installTestPlugin().setHasEditor (false);
+    auto adapter = createAdapter (wrapped.getFolder());
+    ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
+
+    EXPECT_TRUE (adapter->hasEditor());
+    EXPECT_EQ (adapter->createEditorIfNeeded(), nullptr);
+}
