@@ -28,6 +28,14 @@ namespace
         return ink;
     }
 
+    // JUCE's graphics need an X display on Linux; the test command provides a virtual one.
+    bool hasDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    }
+
+    #define SKIP_WITHOUT_DISPLAY() if (! hasDisplay()) GTEST_SKIP() << "needs an X display"
+
     bool hasResizerChild (juce::Component& editor)
     {
         for (auto* child : editor.getChildren())
@@ -41,6 +49,7 @@ namespace
 
 TEST_F (AdapterTest, WithoutAWrappedPluginTheMessageEditorIsShown)
 {
+    SKIP_WITHOUT_DISPLAY();
     auto adapter = createAdapter (wrapped.getFolder());
     ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
     ASSERT_TRUE (adapter->hasEditor());
@@ -57,6 +66,7 @@ TEST_F (AdapterTest, WithoutAWrappedPluginTheMessageEditorIsShown)
 
 TEST_F (AdapterTest, TheMessageIsWhiteTextCentredOnOneLine)
 {
+    SKIP_WITHOUT_DISPLAY();
     auto adapter = createAdapter (wrapped.getFolder());
     std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
 
@@ -86,6 +96,7 @@ TEST_F (AdapterTest, TheMessageIsWhiteTextCentredOnOneLine)
 
 TEST_F (AdapterTest, EveryOpeningGivesAFreshEditor)
 {
+    SKIP_WITHOUT_DISPLAY();
     auto adapter = createAdapter (wrapped.getFolder());
 
     std::unique_ptr<juce::AudioProcessorEditor> first (adapter->createEditorIfNeeded());
@@ -100,6 +111,7 @@ TEST_F (AdapterTest, EveryOpeningGivesAFreshEditor)
 
 TEST_F (AdapterTest, TheWrappedPluginsOwnEditorIsHandedOverNotResizable)
 {
+    SKIP_WITHOUT_DISPLAY();
     auto& plugin = wrapped.installTestPlugin();
     plugin.setHasEditor (true);
     plugin.fn.tp_setEditorRect (0, 0, 240, 320);
