@@ -13,6 +13,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 namespace
 {
     constexpr int aaxParameterLimit = 20000;
+    constexpr juce::int64 auMinimumChunkSize = 29;
     constexpr int probeValueCount = 8;
     constexpr int neutralNumSteps = 2048;
 
@@ -133,7 +134,10 @@ void AdapterAudioProcessor::buildParameterNames()
     if (runsAsAAX && numParameters >= aaxParameterLimit)
         numParameters = aaxParameterLimit - 1;
     else if (numParameters <= 0)
+    {
+        numParameters = 0;   // a negative count in the effect record means no parameters
         return;
+    }
 
     parameterNames.ensureStorageAllocated (numParameters);
     int validNumber = 1, placeholderNumber = 1;
@@ -172,33 +176,40 @@ juce::String AdapterAudioProcessor::makeAaxParameterName (int index, int& validN
 void AdapterAudioProcessor::decideParameterIdSuffixes()
 {
     const auto count = parameterNames.size();
-    parameterIdNeedsIndex.assign ((size_t) count, false);
+    parameterIdSuffixes.assign ((size_t) count, {});
 
     std::unordered_map<juce::String, int> lastIndexOfName;
 
     for (int index = 0; index < count; ++index)
         lastIndexOfName[parameterNames[index]] = index;
 
-    std::unordered_set<juce::uint32> usedIds { (juce::uint32) numParameters, juceProgramParameterId };
-    const auto firstMidiId = (juce::uint32) numParameters + 1;
+    // JUCE puts its program parameter, when there is one, between the bypass
+    // parameter and the MIDI controller parameters.
+    const auto hasProgramParameter = wrappedPlugin->getNumPrograms() > 1;
+    const auto firstMidiId = (juce::uint32) numParameters + (hasProgramParameter ? 2u : 1u);
+    std::unordered_set<juce::uint32> usedIds { (juce::uint32) numParameters };
+
+    if (hasProgramParameter)
+        usedIds.insert (juceProgramParameterId);
 
     auto isTaken = [&] (juce::uint32 id)
     {
-        // The controller range may start one later when there is a program parameter;
-        // keeping clear of both starts costs one ID at most.
-        return usedIds.count (id) > 0 || (id >= firstMidiId && id <= firstMidiId + juceMidiControllerParameters);
+        return usedIds.count (id) > 0 || (id >= firstMidiId && id - firstMidiId < (juce::uint32) juceMidiControllerParameters);
     };
 
     // From the last index down, so that of equal names the last keeps the plain name.
+    // An ID that is taken gets the index behind it, again while it is still taken.
     for (int index = count; --index >= 0;)
     {
         const auto& name = parameterNames[index];
-        auto needsIndex = lastIndexOfName[name] != index || isTaken (vst3ParameterIdFor (name));
-        parameterIdNeedsIndex[(size_t) index] = needsIndex;
+        const auto indexSuffix = "#" + juce::String (index);
+        auto suffix = lastIndexOfName[name] != index ? indexSuffix : juce::String();
 
-        auto id = needsIndex ? vst3ParameterIdFor (name + "#" + juce::String (index)) : vst3ParameterIdFor (name);
-        jassert (! isTaken (id));
-        usedIds.insert (id);
+        while (isTaken (vst3ParameterIdFor (name + suffix)))
+            suffix += indexSuffix;
+
+        parameterIdSuffixes[(size_t) index] = suffix;
+        usedIds.insert (vst3ParameterIdFor (name + suffix));
     }
 }
 
@@ -268,7 +279,9 @@ void AdapterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumSamples() > 0 && monoInput && ! buffer.hasBeenCleared())
+    // A mono output (which only a host that sets up the processor itself can give
+    // Ambrel) leaves no second channel to copy into.
+    if (buffer.getNumSamples() > 0 && monoInput && ! buffer.hasBeenCleared() && buffer.getNumChannels() > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 
     if (wrappedPlugin != nullptr)
@@ -374,7 +387,7 @@ int AdapterAudioProcessor::wrappedCountLimitedTo (int count, int limit) const
     return juce::jlimit (0, limit, count);
 }
 
-juce::int64 AdapterAudioProcessor::fetchBankChunkIntoMirror()
+juce::int64 AdapterAudioProcessor::fetchBankChunkIntoMirror (juce::int64 minimumSize)
 {
     void* chunk = nullptr;
     auto chunkSize = (juce::int64) wrappedEffect->dispatcher (wrappedEffect, effGetChunk, 0, 0, &chunk, 0.0f);
@@ -382,7 +395,10 @@ juce::int64 AdapterAudioProcessor::fetchBankChunkIntoMirror()
     if (chunk == nullptr)
         return 0;
 
-    StateLayout::copyChunkIntoBank (chunk, chunkSize, bankView());
+    // A chunk too short for the caller's layout leaves the mirror as it was.
+    if (chunkSize >= minimumSize)
+        StateLayout::copyChunkIntoBank (chunk, chunkSize, bankView());
+
     return chunkSize;
 }
 
@@ -403,7 +419,7 @@ void AdapterAudioProcessor::getAaxState (juce::MemoryBlock& destData)
 
 void AdapterAudioProcessor::getAuState (juce::MemoryBlock& destData)
 {
-    if (fetchBankChunkIntoMirror() < 29)
+    if (fetchBankChunkIntoMirror (auMinimumChunkSize) < auMinimumChunkSize)
         return;
 
     StateLayout::appendAu (destData, bankView(),
@@ -413,10 +429,12 @@ void AdapterAudioProcessor::getAuState (juce::MemoryBlock& destData)
 
 void AdapterAudioProcessor::getVstState (juce::MemoryBlock& destData)
 {
+    // Asked first: JUCE saves a parameter bank by visiting every program, and leaves a
+    // plug-in that had no current program on its last one.
+    const auto current = wrappedPlugin->getCurrentProgram();
+
     juce::MemoryBlock block;
     wrappedPlugin->getStateInformation (block);
-
-    const auto current = wrappedPlugin->getCurrentProgram();
 
     if (current >= 0 && current < wrappedPlugin->getNumPrograms())
     {
@@ -532,12 +550,9 @@ juce::String AdapterAudioProcessor::getParameterID (int index)
     if (runsAsAAX)
         return parameterNames[index];
 
-    auto name = wrappedParameterName (index);
-
-    if (juce::isPositiveAndBelow (index, (int) parameterIdNeedsIndex.size()) && parameterIdNeedsIndex[(size_t) index])
-        return name + "#" + juce::String (index);
-
-    return name;
+    const auto suffix = juce::isPositiveAndBelow (index, (int) parameterIdSuffixes.size()) ? parameterIdSuffixes[(size_t) index]
+                                                                                          : juce::String();
+    return wrappedParameterName (index) + suffix;
 }
 
 float AdapterAudioProcessor::getParameter (int index)

@@ -128,7 +128,7 @@ private:
 
     StateLayout::BankView bankView() noexcept;
     int wrappedCountLimitedTo (int count, int limit) const;
-    juce::int64 fetchBankChunkIntoMirror();
+    juce::int64 fetchBankChunkIntoMirror (juce::int64 minimumSize = 0);
     void handBankMirrorToPlugin();
     void getAaxState (juce::MemoryBlock&);
     void getAuState (juce::MemoryBlock&);
@@ -155,8 +155,9 @@ private:
     bool runsAsAU = false;
     ProgramRecord bankMirror[bankProgramCount] {};
 
-    // Indices whose VST3 parameter ID carries the index, so that every ID is unique.
-    std::vector<bool> parameterIdNeedsIndex;
+    // What each VST3 parameter ID carries behind the current name: nothing, or the
+    // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.
+    std::vector<juce::String> parameterIdSuffixes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdapterAudioProcessor)
 };

@@ -90,8 +90,17 @@ namespace
         if (firstNumParams < 0)
             return false;
 
+        // JUCE steps from program to program by the first program's length. A step
+        // longer than the block leaves only the first program inside it (and keeps the
+        // product of a far index and a long step from overflowing).
         auto programLength = 56 + 4 * firstNumParams;
-        auto programAt = [&] (int64_t index) { return programsOffset + index * programLength; };
+        auto programAt = [&] (int64_t index) -> int64_t
+        {
+            if (index != 0 && programLength > (int64_t) size)
+                return -1;
+
+            return programsOffset + index * programLength;
+        };
 
         for (int64_t i = 0; i < numPrograms; ++i)
             if (! isReadableProgram (data, programAt (i), size))

@@ -8,6 +8,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
     libxinerama-dev libxrandr-dev libxcursor-dev
     libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     gobjc libxml2-utils
     xvfb xauth x11-utils fonts-dejavu-core
     binutils file

@@ -13,15 +13,22 @@
 class WrappedFolder
 {
 public:
+    // A unique name: tests run as parallel processes (ctest -j), and two of them may
+    // both find the same numbered name still free.
     WrappedFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("adapter-test-", "", false))
+                      .getChildFile ("adapter-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
 
     ~WrappedFolder()
     {
+        // The script's reset also frees the effects that JUCE turned away without
+        // closing them (those with a wrong magic number).
+        if (control != nullptr)
+            control->reset();
+
         control.reset();
         folder.deleteRecursively();
     }

@@ -63,15 +63,24 @@ TEST_F (AdapterTest, FailedLoadsLeaveTheNeutralAdapter)
     struct Case
     {
         const char* what;
-        std::function<void (const juce::File&)> prepare;
+        std::function<void (WrappedFolder&)> prepare;
         const char* error;
     };
 
     const Case cases[] = {
-        { "nothing at the path", [] (const juce::File&) {}, "No compatible plug-in format exists for this plug-in" },
-        { "a folder at the path", [] (const juce::File& f) { f.createDirectory(); },
+        { "nothing at the path", [] (WrappedFolder&) {}, "No compatible plug-in format exists for this plug-in" },
+        { "a folder at the path", [] (WrappedFolder& f) { f.pluginFile().createDirectory(); },
           "No compatible plug-in format exists for this plug-in" },
-        { "a file that is not a shared object", [] (const juce::File& f) { f.replaceWithText ("not a plug-in"); },
+        { "a file that is not a shared object", [] (WrappedFolder& f) { f.pluginFile().replaceWithText ("not a plug-in"); },
+          "Unable to load VST-2 plug-in file" },
+        { "a shared object without a VST 2 entry point",
+          [] (WrappedFolder& f) { juce::File (NO_ENTRY_POINT_MODULE_PATH).copyFileTo (f.pluginFile()); },
+          "Unable to load VST-2 plug-in file" },
+        { "an entry point that returns null",
+          [] (WrappedFolder& f) { f.installTestPlugin().setFailureMode (TP_FAIL_NULL_EFFECT); },
+          "Unable to load VST-2 plug-in file" },
+        { "an effect record with the wrong magic",
+          [] (WrappedFolder& f) { f.installTestPlugin().setFailureMode (TP_FAIL_BAD_MAGIC); },
           "Unable to load VST-2 plug-in file" },
     };
 
@@ -79,7 +88,7 @@ TEST_F (AdapterTest, FailedLoadsLeaveTheNeutralAdapter)
     {
         SCOPED_TRACE (c.what);
         WrappedFolder folder;
-        c.prepare (folder.pluginFile());
+        c.prepare (folder);
 
         auto adapter = createAdapter (folder.getFolder());
         expectNeutral (*adapter);

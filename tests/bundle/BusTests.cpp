@@ -43,24 +43,24 @@ TEST_P (BusTest, AudioBusesAreStereoAndOnRightAfterCreation)
     // Read before the host activates anything, as a host reads them to decide.
     PluginOptions options;
     options.activateDefaultBuses = false;
-    auto& plugin = createPlugin (options);
+    createPlugin (options);
 
     {
         SCOPED_TRACE ("inputs");
-        expectAudioBuses (plugin, Vst::kInput, product().audioInputs);
+        expectAudioBuses (*plugin, Vst::kInput, product().audioInputs);
     }
     {
         SCOPED_TRACE ("outputs");
-        expectAudioBuses (plugin, Vst::kOutput, product().audioOutputs);
+        expectAudioBuses (*plugin, Vst::kOutput, product().audioOutputs);
     }
 }
 
 TEST_P (BusTest, OneMidiInputAndNoEventOutput)
 {
-    auto& plugin = createPlugin();
+    createPlugin();
 
-    ASSERT_EQ (plugin.getBusCount (Vst::kEvent, Vst::kInput), 1);
-    const auto info = plugin.getBusInfo (Vst::kEvent, Vst::kInput, 0);
+    ASSERT_EQ (plugin->getBusCount (Vst::kEvent, Vst::kInput), 1);
+    const auto info = plugin->getBusInfo (Vst::kEvent, Vst::kInput, 0);
     ASSERT_TRUE (info.has_value());
     EXPECT_EQ (info->mediaType, Vst::kEvent);
     EXPECT_EQ (info->direction, Vst::kInput);
@@ -68,9 +68,9 @@ TEST_P (BusTest, OneMidiInputAndNoEventOutput)
     EXPECT_EQ (info->channelCount, 16);
     EXPECT_EQ (info->flags, (uint32) Vst::BusInfo::kDefaultActive);
 
-    EXPECT_EQ (plugin.getBusCount (Vst::kEvent, Vst::kOutput), 0);
-    EXPECT_FALSE (plugin.getBusInfo (Vst::kEvent, Vst::kOutput, 0).has_value());
-    EXPECT_FALSE (plugin.getBusInfo (Vst::kEvent, Vst::kInput, 1).has_value());
+    EXPECT_EQ (plugin->getBusCount (Vst::kEvent, Vst::kOutput), 0);
+    EXPECT_FALSE (plugin->getBusInfo (Vst::kEvent, Vst::kOutput, 0).has_value());
+    EXPECT_FALSE (plugin->getBusInfo (Vst::kEvent, Vst::kInput, 1).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, BusTest,

@@ -140,6 +140,15 @@ TEST_P (FactoryTest, FactoryCreatesEachClassOnlyUnderItsOwnId)
     EXPECT_EQ (module->createInstance<Vst::IComponent> (unknown).get(), nullptr);
 }
 
+TEST (FactoryIds, CorviskComponentHasTheIdHostsKnowItBy)
+{
+    // Spelt out once, so that the way these tests build IDs from the codes is checked too.
+    const auto bundle = findBuiltBundle ("Corvisk");
+    ASSERT_FALSE (bundle.empty());
+
+    EXPECT_EQ (toHexString (Vst3Module::load (bundle)->getClassRecord (0).id), "ABCDEF019182FAEB514E444C716E4B7A");
+}
+
 INSTANTIATE_TEST_SUITE_P (Products, FactoryTest, ::testing::ValuesIn (allProducts()), productCaseName);
 
 } // namespace

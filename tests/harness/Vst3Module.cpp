@@ -1,6 +1,7 @@
 #include "Vst3Module.h"
 
 #include "HarnessError.h"
+#include "HostWindow.h"
 #include "Strings.h"
 
 #include <cstdio>
@@ -53,6 +54,7 @@ std::string ClassRecord::getName() const
 //==============================================================================
 std::shared_ptr<Vst3Module> Vst3Module::load (const std::string& bundlePath)
 {
+    prepareDisplayForPlugins();
     return std::shared_ptr<Vst3Module> (new Vst3Module (bundlePath, getBinaryPath (bundlePath)));
 }
 

@@ -345,6 +345,9 @@ std::unique_ptr<AudioBuffers> Vst3Plugin::createAudioBuffers (int maxSamplesPerB
 
 tresult Vst3Plugin::process (AudioBuffers& audio, const Block& block)
 {
+    if (processSetup.symbolicSampleSize != Vst::kSample32)
+        throw HarnessError ("the harness processes 32-bit samples only");
+
     if (block.numSamples < 0 || block.numSamples > audio.getMaxSamplesPerBlock())
         throw HarnessError ("a block of " + std::to_string (block.numSamples) + " samples does not fit the buffers");
 

@@ -48,7 +48,8 @@ struct PluginOptions
 /** One plug-in instance as a host drives it: the component (IComponent and
     IAudioProcessor) and its edit controller, created from a module's factory,
     initialised with the module's host application, given our component handler,
-    connected to each other and brought in step with each other's state.
+    connected to each other, brought in step with each other's state and given their
+    default buses (each step as PluginOptions asks).
 
     The calls of the VST3 interfaces are all reachable; the member functions add what a
     host adds around them (streams, buffers, bookkeeping of the processing state) and
@@ -164,7 +165,10 @@ public:
         EventList* outputEvents = nullptr;
     };
 
-    /** Processes one block of 32-bit samples from the buffers' inputs into their outputs. */
+    /** Processes one block of 32-bit samples from the buffers' inputs into their
+        outputs. Throws HarnessError for a block larger than the buffers or a setup
+        with 64-bit samples.
+    */
     Steinberg::tresult process (AudioBuffers& audio, const Block& block);
     Steinberg::tresult process (AudioBuffers& audio, int numSamples)    { return process (audio, Block { numSamples }); }
 

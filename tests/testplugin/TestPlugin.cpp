@@ -194,14 +194,20 @@ VstIntPtr TestEffect::dispatch (int opcode, int index, VstIntPtr value, void* pt
     auto& registry = getRegistry();
     VstIntPtr result = 0;
     std::vector<PendingReport> reports;
+    Size resize;
 
     {
         const ScopedLock sl (registry.lock);
         const bool isIdleCall = opcode == Op::editIdle || opcode == Op::idle;
         registry.log.add (isIdleCall ? TP_LOG_IDLE : 0, describeCall (opcode, index, value, ptr, opt));
         result = handle (opcode, index, value, ptr, opt);
+        resize = std::exchange (pendingResize, {});
         reports = registry.takeTriggeredReports (opcode);
     }
+
+    // A resize right after opening belongs to the handling of effEditOpen.
+    if (resize.width > 0)
+        resizeEditor (resize.width, resize.height);
 
     for (auto& report : reports)
         sendReport (report);
@@ -210,6 +216,7 @@ VstIntPtr TestEffect::dispatch (int opcode, int index, VstIntPtr value, void* pt
     {
         {
             const ScopedLock sl (registry.lock);
+            destroyEditorWindow();
             registry.forget (this);
         }
 
@@ -367,17 +374,9 @@ VstIntPtr TestEffect::handleEditorCall (int opcode, void* ptr)
 
             return 1;
 
-        case Op::editOpen:
-            // An X11 editor window would be created here as a child of ptr (the
-            // host's window) and destroyed in effEditClose.
-            state.editorOpen = 1;
-            ++state.editorOpenCount;
-            state.editorParent = ptr;
-            return 1;
-
-        case Op::editClose:
-            state.editorOpen = 0;
-            return 1;
+        case Op::editOpen:           return openEditor (ptr);   // the window: TestPluginEditor.cpp
+        case Op::editClose:          closeEditor(); return 1;
+        case Op::editIdle:           serviceEditor(); return 0;
 
         default:
             return 0;

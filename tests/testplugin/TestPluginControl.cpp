@@ -83,7 +83,7 @@ TP_EXPORT void tp_reset (void)
     r.records = {};
     r.triggers.clear();
     r.log.clear();
-    r.log.setCategory (TP_LOG_PROCESS | TP_LOG_GET_PARAMETER | TP_LOG_IDLE, true);
+    r.log.setCategory (TP_LOG_PROCESS | TP_LOG_GET_PARAMETER | TP_LOG_IDLE | TP_LOG_EDITOR, true);
 
     for (auto* effect : r.rejected)
         delete effect;
@@ -286,6 +286,43 @@ TP_EXPORT void tp_setEditorRect (int top, int left, int bottom, int right)
 {
     changeScriptAndLive ([&] (Script& s) { s.editorRect = { (short) top, (short) left, (short) bottom, (short) right }; });
 }
+
+TP_EXPORT void tp_setEditorColour (int rgb)
+{
+    const ScopedLock sl (registry().lock);
+    changeScriptAndLive ([&] (Script& s) { s.editorColour = rgb & 0xffffff; });
+
+    for (auto* effect : registry().live)
+        effect->repaintEditor();
+}
+
+TP_EXPORT void tp_setEditorResizeAfterOpen (int width, int height)
+{
+    changeScriptAndLive ([&] (Script& s)
+    {
+        s.resizeAfterOpenWidth = width;
+        s.resizeAfterOpenHeight = height;
+    });
+}
+
+TP_EXPORT long long tp_resizeEditor (int effectId, int width, int height)
+{
+    auto* effect = findEffect (effectId);
+    return effect != nullptr ? (long long) effect->resizeEditor (width, height) : 0;
+}
+
+TP_EXPORT int tp_getEditorInfo (int effectId, TestPluginEditorInfo* out)
+{
+    return withEffect (effectId, 0, [&] (TestEffect& e)
+    {
+        if (out != nullptr)
+            e.fillEditorInfo (*out);
+
+        return 1;
+    });
+}
+
+TP_EXPORT int tp_isEditorDisplayOpen (void)        { return EditorWindow::isDisplayOpen() ? 1 : 0; }
 
 //============================================================================== latency and tail
 TP_EXPORT void tp_setLatency (int samples)         { changeScriptAndLive ([&] (Script& s) { s.latency = samples; }); }

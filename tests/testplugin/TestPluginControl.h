@@ -7,7 +7,9 @@
     file as the host under test (JUCE opens it with RTLD_NOW) talks to the very
     effects that the host created. Keep a TestPluginControl alive while the host
     loads and unloads the plug-in: it holds the library open, so the script and
-    the records survive the host's dlclose.
+    the records survive the host's dlclose. The dynamic loader shares one instance
+    per file (a symbolic link is the same file, a copy is not): a test that copies
+    the module under another name must open that copy here.
 
     General rules
     - A script setting applies to effects created after it is set. Settings marked
@@ -35,7 +37,8 @@
     0; gain 1.0 and DC offset 0.0 (pass-through); effect name "TestPlugin", vendor
     "TestVendor", product "TestPlugin", unique ID 'TPlg', version 1, vendor
     version 1000, category 1 (effect); canDo "receiveVstEvents" and
-    "receiveVstMidiEvent" answer 1, everything else 0; every log category on.
+    "receiveVstMidiEvent" answer 1, everything else 0; every log category on;
+    editor colour 0x4080C0, no resize after opening.
 
     Log lines (one per call received or made, in order; never contain '\n'; bytes
     outside printable ASCII and '"' '\' appear as \xNN escapes):
@@ -58,8 +61,40 @@
         effSetSpeakerArrangement in=<type>/<channels> out=<type>/<channels>
                                         ("in=null" for a null arrangement)
         effEditOpen parent=0x...
+        [<id>] editor window=0x<win> parent=0x<p> size=<w>x<h> colour=0xRRGGBB
+                                                   the editor window was created
+        [<id>] editor refused: <reason>            effEditOpen answered 0: "no X display",
+                                                   "no parent window", "bad parent window 0x<p>"
+        [<id>] editor resized window=0x<win> size=<w>x<h>
+        [<id>] editor repainted window=0x<win> colour=0xRRGGBB
+        [<id>] editor destroyed window=0x<win>     effEditClose, effClose or a reopening
+        [<id>] editor lost window=0x<win>          the window went away with its parent
     Host calls made while processing (time requests) belong to TP_LOG_PROCESS;
-    effEditIdle, effIdle and their host calls belong to TP_LOG_IDLE.
+    effEditIdle, effIdle and audioMasterIdle reports belong to TP_LOG_IDLE; the
+    "editor" lines belong to TP_LOG_EDITOR.
+
+    Dispatcher answers (opcodes by their documented VST 2.4 numbers; the plug-in
+    does not take them from the VST 2 header, so the log shows what a host sends):
+        effIdentify 22 'NvEf'; effGetVstVersion 58 2400; effGetPlugCategory 35,
+        effGetVendorVersion 49, effGetTailSize 52, effCanDo 51: as scripted;
+        effGetEffectName 45 / effGetVendorString 47 / effGetProductString 48: 1;
+        effGetProgram 3: current program; effSetProgram 2: ignored outside
+        0 .. numPrograms - 1; effSetProgramName 4 renames the current program (if
+        valid); effGetProgramNameIndexed 29: 1 and the name for a valid index;
+        effCanBeAutomated 26: as scripted, 0 outside the parameters;
+        effString2Parameter 27: 1 for a valid index, sets the value of the step
+        with that text or the number; effGetParameterProperties 56: 0;
+        effEditGetRect 13 / effEditClose 15: 1 with an editor, else 0 and nothing
+        written; effEditOpen 14: 1 when the editor window was made (see "Editor
+        window"), else 0; effGetChunk 23: size (index 0 bank, any other
+        index program); effSetChunk 24: 1 when applied; effSetBypass 44: 1 when
+        canDo "bypass" > 0; effSetProcessPrecision 77: 1 for 32-bit, and for 64-bit
+        with TP_FLAG_CAN_DOUBLE_REPLACING; effProcessEvents 25: 1; every other
+        opcode (effOpen, effClose, setup calls, unknown numbers) 0.
+    effSetSampleRate, effSetBlockSize, effMainsChanged, effStart/StopProcess,
+    effSetBypass, effSetProcessPrecision and the editor calls are kept in
+    TestPluginEffectState. effClose frees the effect (after any report triggered
+    by it).
 
     Chunks: effGetChunk (index 0 = bank, 1 = program) answers the scripted blob if
     one is set (tp_setChunk), otherwise the plug-in's own serialisation. effSetChunk
@@ -73,6 +108,31 @@
     effect has no parameter i) followed by a 32-byte zero-padded name (at most 31
     bytes of text). slots = tp_setChunkRecordSlots (), or the parameter count when
     that is 0. The chunk is answered whether or not the programChunks flag is set.
+
+    Editor window (X11, with TP_FLAG_HAS_EDITOR): effEditOpen takes ptr as the X11
+    id of the parent window and creates a child of it at 0, 0, as large as the
+    ERect (width right - left, height bottom - top, each at least 1), in the
+    screen's default visual, filled with the editor colour (its background, so the
+    X server paints it without the plug-in drawing). The window is mapped and the
+    connection synchronised (XSync) before effEditOpen answers 1, so whatever the
+    host or a test asks the X server afterwards already sees it. It answers 0, logs
+    the reason and creates nothing when there is no X display (XOpenDisplay fails,
+    e.g. DISPLAY unset), ptr is null or ptr is not a window; editorOpen and
+    editorOpenCount of TestPluginEffectState count the call all the same.
+    effEditOpen on an effect whose window is open destroys that window first.
+    effEditClose (and effClose) destroys the window. effEditIdle asks the server
+    whether the window still exists, and notices one destroyed with its parent.
+    The plug-in opens one Display connection of its own (XOpenDisplay (nullptr))
+    for the first window and closes it when the last window is gone. X errors on
+    that connection (a bad or vanished parent) are caught and never end the
+    process; errors of the host's connections go on to the host's handler.
+    Resizing (tp_setEditorResizeAfterOpen, tp_resizeEditor) does what plug-ins do:
+    it changes the effect's ERect (top / left stay, bottom / right move; the
+    pointer handed out stays the same), resizes the window, synchronises, and only
+    then asks the host with audioMasterSizeWindow (15) index = width, value =
+    height, without any lock held; the host's answer is recorded
+    (TestPluginEditorInfo). After opening, the resize comes before any report
+    triggered by effEditOpen.
 
     Programs behave as in a typical plug-in with an edit buffer: parameter values
     belong to the live edit buffer; effSetProgram (only for 0 <= n < numPrograms)
@@ -159,7 +219,8 @@ enum
 {
     TP_LOG_PROCESS       = 1,   // process calls and the time requests made while processing
     TP_LOG_GET_PARAMETER = 2,   // getParameter
-    TP_LOG_IDLE          = 4    // effEditIdle, effIdle
+    TP_LOG_IDLE          = 4,   // effEditIdle, effIdle
+    TP_LOG_EDITOR        = 8    // the "editor" lines about the plug-in's own window
 };
 
 typedef struct TestPluginEffectState
@@ -180,6 +241,29 @@ typedef struct TestPluginEffectState
     int editorOpenCount;
     void* editorParent;     // ptr of the last effEditOpen
 } TestPluginEffectState;
+
+/** The editor window of one effect. Window ids are X11 XIDs; an id may come back
+    for a later window once the plug-in has closed its connection and opened a new
+    one. The counters live as long as the effect (tp_clearRecords keeps them). */
+typedef struct TestPluginEditorInfo
+{
+    int effectId;
+    int windowsCreated;         // effEditOpen calls that created a window
+    int openRefusals;           // effEditOpen calls answered 0 (no display, no or bad parent)
+    unsigned long window;       // the open editor window, 0 when there is none
+    unsigned long parent;       // the window it was created in (ptr of that effEditOpen)
+    int width, height;          // the size the plug-in last gave it (creation or resize)
+    int colour;                 // 0xRRGGBB it was last filled with
+    // As the X server sees the window at the time of tp_getEditorInfo (all 0 without a window):
+    int serverKnowsWindow;      // it still exists on the server
+    unsigned long serverParent; // its parent now (a host may reparent it)
+    int serverX, serverY, serverWidth, serverHeight;   // geometry in the parent now (a host may move / resize it)
+    int viewable;               // mapped, and every ancestor too
+    // audioMasterSizeWindow requests the plug-in made (resize after open, tp_resizeEditor)
+    int sizeRequests;
+    int requestedWidth, requestedHeight;   // index and value of the last one
+    long long sizeAnswer;       // the host's answer to the last one
+} TestPluginEditorInfo;
 
 typedef struct TestPluginChunkRecord
 {
@@ -235,9 +319,10 @@ extern "C" {
 
 //============================================================================== general
 TEST_PLUGIN_API int  tp_getApiVersion (void);     // TP_API_VERSION
-/** Script back to the defaults above; clears the log, the records and the triggered
-    reports; frees effects made with TP_FAIL_BAD_MAGIC. Live effects keep their
-    current setup. Effect ids restart at 1 when no effect is alive. */
+/** Script back to the defaults above (failure mode none, every log category on);
+    clears the log, the records and the triggered reports; frees effects made with
+    TP_FAIL_BAD_MAGIC. Live effects keep their current setup. Effect ids restart
+    at 1 when no effect is alive. */
 TEST_PLUGIN_API void tp_reset (void);
 /** Clears the records (chunks, speaker arrangements, blocks, MIDI, time requests,
     host version), not the log. */
@@ -290,7 +375,8 @@ TEST_PLUGIN_API int  tp_getLastSetChunk (TestPluginChunkRecord* record, void* by
 
 //============================================================================== buses
 TEST_PLUGIN_API void tp_setChannelCounts (int numInputs, int numOutputs);     // new effects
-/** Overrides the effGetInput/OutputProperties answer for one pin. Default answer for
+/** Overrides the effGetInput/OutputProperties answer for one pin (even one beyond the
+    channel count, which then answers 1 too). Default answer for
     pin p < count: label "In <p+1>" / "Out <p+1>", flags TP_PIN_IS_ACTIVE plus
     TP_PIN_IS_STEREO when p is even and p + 1 < count, arrangementType 1 (stereo)
     for such a pair, else 0 (mono); pins >= count answer 0. [live] */
@@ -310,6 +396,22 @@ TEST_PLUGIN_API int  tp_getLastSpeakerArrangement (int isInput, TestPluginSpeake
 /** ERect answered by effEditGetRect (only with TP_FLAG_HAS_EDITOR; the pointer stays
     valid for the effect's life). Default 0, 0, 300, 400. [live] */
 TEST_PLUGIN_API void tp_setEditorRect (int top, int left, int bottom, int right);
+/** Colour of the editor window, 0xRRGGBB (higher bits ignored); default 0x4080C0.
+    [live]: an open window is repainted at once. */
+TEST_PLUGIN_API void tp_setEditorColour (int rgb);
+/** When width and height are > 0, every effEditOpen that creates a window then
+    resizes the editor to width x height and asks the host (see "Editor window");
+    0, 0 (default) switches it off. [live] */
+TEST_PLUGIN_API void tp_setEditorResizeAfterOpen (int width, int height);
+/** Resizes an open editor now, on this thread, as the plug-in would from its own
+    UI; returns the host's answer to audioMasterSizeWindow. Without an open window
+    (or effect) nothing happens and it returns 0. Sizes below 1 count as 1. */
+TEST_PLUGIN_API long long tp_resizeEditor (int effectId, int width, int height);
+/** Copies the effect's editor info (asking the X server about an open window);
+    0 if no such effect. */
+TEST_PLUGIN_API int  tp_getEditorInfo (int effectId, TestPluginEditorInfo* out);
+/** 1 while the plug-in holds its own X display connection (some window is open). */
+TEST_PLUGIN_API int  tp_isEditorDisplayOpen (void);
 
 //============================================================================== latency and tail
 TEST_PLUGIN_API void tp_setLatency (int samples);                  // initialDelay, no report [live]
@@ -392,6 +494,8 @@ TEST_PLUGIN_API int  tp_getLog (char* dest, int capacity, int clear);
     X (tp_setChunk) X (tp_clearChunk) X (tp_setChunkRecordSlots) X (tp_getLastSetChunk) X (tp_setChannelCounts) \
     X (tp_setPinProperties) X (tp_setAnswersPinProperties) X (tp_setSpeakerArrangementAnswer) \
     X (tp_setReportedSpeakerArrangement) X (tp_getLastSpeakerArrangement) X (tp_setEditorRect) \
+    X (tp_setEditorColour) X (tp_setEditorResizeAfterOpen) X (tp_resizeEditor) X (tp_getEditorInfo) \
+    X (tp_isEditorDisplayOpen) \
     X (tp_setLatency) X (tp_setLatencyAndNotify) X (tp_setTailSize) X (tp_setGain) X (tp_setDcOffset) \
     X (tp_setTimeRequestInProcess) X (tp_getLastBlock) X (tp_getLastBlockInput) X (tp_getMidiEventCount) \
     X (tp_getMidiEvent) X (tp_sendReport) X (tp_callHost) X (tp_requestTimeInfo) X (tp_getLastTimeInfo) \
@@ -463,6 +567,21 @@ public:
     void setProgramChunks (bool on)                            { setFlag (TP_FLAG_PROGRAM_CHUNKS, on); }
     void setCanDoubleReplacing (bool on)                       { setFlag (TP_FLAG_CAN_DOUBLE_REPLACING, on); }
     void setCanDo (const std::string& text, int answer)        { fn.tp_setCanDo (text.c_str(), answer); }
+
+    //==============================================================================
+    void setEditorRect (int width, int height)                 { fn.tp_setEditorRect (0, 0, height, width); }
+    void setEditorColour (uint32_t rgb)                        { fn.tp_setEditorColour ((int) (rgb & 0xffffff)); }
+    void setEditorResizeAfterOpen (int width, int height)      { fn.tp_setEditorResizeAfterOpen (width, height); }
+    void switchOffEditorResizeAfterOpen()                      { fn.tp_setEditorResizeAfterOpen (0, 0); }
+    long long resizeEditor (int effectId, int width, int height) { return fn.tp_resizeEditor (effectId, width, height); }
+    bool isEditorDisplayOpen()                                 { return fn.tp_isEditorDisplayOpen() != 0; }
+
+    TestPluginEditorInfo getEditorInfo (int effectId = 0)
+    {
+        TestPluginEditorInfo info {};
+        fn.tp_getEditorInfo (effectId, &info);
+        return info;
+    }
 
     //==============================================================================
     void setParameterCount (int count)                         { fn.tp_setParameterCount (count); }

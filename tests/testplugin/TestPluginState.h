@@ -8,9 +8,9 @@
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
 #include "TestPluginControl.h"
+#include "TestPluginEditor.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -98,6 +98,8 @@ struct Script
 
     int flags = TP_FLAG_CAN_REPLACING;
     ERect editorRect { 0, 0, 300, 400 };
+    int editorColour = 0x4080c0;
+    int resizeAfterOpenWidth = 0, resizeAfterOpenHeight = 0;
     int latency = 0;
     long long tailSize = 0;
     float gain = 1.0f, dcOffset = 0.0f;
@@ -206,6 +208,9 @@ public:
     VstIntPtr callHost (int opcode, int index, VstIntPtr value, void* ptr, float opt, int logCategory = 0);
     VstIntPtr sendReport (const PendingReport& report);
     int requestTimeInfo (int flagsMask, int logCategory, TestPluginTimeInfo* out);
+    /** Resizes an open editor and then asks the host; must be called without the
+        registry lock held. Returns the host's answer (0 without a window). */
+    VstIntPtr resizeEditor (int width, int height);
 
     // The members below are used under the registry lock.
     void syncEffectRecord();
@@ -215,6 +220,9 @@ public:
     void selectProgram (int program);
     std::vector<uint8_t> makeChunk (int which) const;
     bool applyChunk (int which, const uint8_t* data, size_t size);
+    void repaintEditor();   // after a change of config.editorColour
+    void fillEditorInfo (TestPluginEditorInfo& out);
+    void destroyEditorWindow();
 
     const int id;
     Script config;
@@ -229,6 +237,11 @@ private:
     std::vector<uint8_t> chunkAnswer[2];
     std::vector<uint8_t> arrangementAnswer[2];
     TestPluginEffectState state {};
+    EditorWindow editor;
+    TestPluginEditorInfo editorInfo {};
+
+    struct Size { int width = 0, height = 0; };
+    Size pendingResize;   // set by effEditOpen, carried out once the lock is released
 
     VstIntPtr handle (int opcode, int index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr handleProgramCall (int opcode, int index, VstIntPtr value, void* ptr);
@@ -236,6 +249,9 @@ private:
     VstIntPtr handleSetupCall (int opcode, int index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr handleInfoCall (int opcode, void* ptr);
     VstIntPtr handleEditorCall (int opcode, void* ptr);
+    VstIntPtr openEditor (void* parentWindow);
+    void closeEditor();
+    void serviceEditor();
     VstIntPtr getChunk (int which, void* ptr);
     VstIntPtr setChunk (int which, VstIntPtr value, void* ptr);
     VstIntPtr answerPin (bool isInput, int pin, void* ptr);

@@ -184,20 +184,22 @@ TEST_F (EditorTests, TheRectangleStaysValidAndFollowsTheScript)
     EXPECT_EQ (again, rect);
 }
 
-TEST_F (EditorTests, OpenAndCloseAreTracked)
+TEST_F (EditorTests, OpenAndCloseAreTrackedEvenWhenNoWindowCanBeMade)
 {
+    // &parent is no X window (and there may be no display): the call is refused,
+    // but counted. Real windows are in EditorWindowTests.cpp.
     control.setHasEditor (true);
     createEffect();
     int parent = 0;
 
-    EXPECT_EQ (dispatch (op::editOpen, 0, 0, &parent), 1);
+    EXPECT_EQ (dispatch (op::editOpen, 0, 0, &parent), 0);
     auto state = control.getEffectState();
     EXPECT_EQ (state.editorOpen, 1);
     EXPECT_EQ (state.editorOpenCount, 1);
     EXPECT_EQ (state.editorParent, &parent);
-    EXPECT_NE (control.getLog().back().find ("effEditOpen(14)"), std::string::npos);
-    EXPECT_NE (control.getLog().back().find (" parent=0x"), std::string::npos);
+    EXPECT_EQ (control.findLogLines ({ "effEditOpen(14)", " parent=0x" }).size(), 1u);
+    EXPECT_EQ (control.findLogLines ({ "[1] editor refused: " }).size(), 1u);
 
-    dispatch (op::editClose);
+    EXPECT_EQ (dispatch (op::editClose), 1);
     EXPECT_EQ (control.getEffectState().editorOpen, 0);
 }

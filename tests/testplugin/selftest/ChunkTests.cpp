@@ -101,8 +101,8 @@ TEST_F (ChunkTests, ForeignChunksAreRecordedButNotApplied)
     effect->setParameter (effect, 0, 0.9f);
 
     struct Case { const char* what; std::vector<uint8_t> bytes; };
-    auto truncated = bank;
-    truncated.pop_back();
+    ASSERT_GT (bank.size(), 16u);
+    const std::vector<uint8_t> truncated (bank.begin(), bank.begin() + (long) bank.size() - 1);
     auto wrongMagic = bank;
     wrongMagic[wrongMagic.size() - 16] = 'X';
 

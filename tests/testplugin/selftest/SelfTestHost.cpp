@@ -51,7 +51,8 @@ VstIntPtr SelfTestHost::callback (AEffect* effect, VstInt32 opcode, VstInt32 ind
     {
         case hostOp::version:    return 2400;
         case hostOp::getTime:    return host->answersTime ? (VstIntPtr) &host->timeInfo : 0;
-        default:                    return 0;
+        case hostOp::sizeWindow: return host->sizeWindowAnswer;
+        default:                 return 0;
     }
 }
 

@@ -44,7 +44,7 @@ namespace hostOp
     enum : int
     {
         automate = 0, version = 1, idle = 3, getTime = 7,
-        ioChanged = 13, updateDisplay = 42, beginEdit = 43, endEdit = 44
+        ioChanged = 13, sizeWindow = 15, updateDisplay = 42, beginEdit = 43, endEdit = 44
     };
 }
 
@@ -72,6 +72,7 @@ public:
 
     VstTimeInfo timeInfo {};
     bool answersTime = true;
+    VstIntPtr sizeWindowAnswer = 1;
     /** Runs inside the callback, after the call has been recorded. */
     std::function<void (const HostCall&)> onCall;
 

@@ -1,0 +1,109 @@
+#include "AdapterTestTools.h"
+
+// The program bridge: the wrapped plug-in's programs are the adapter's, and every
+// index is named after the current program.
+
+namespace
+{
+    constexpr int effSetProgram = 2;
+
+    const std::vector<std::string> eightPrograms { "Room", "Hall", "Plate", "Chamber", "Spring", "Cathedral", "Cave", "Tunnel" };
+}
+
+TEST_F (LoadedAdapterTest, EveryIndexIsNamedAfterTheCurrentProgram)
+{
+    plugin->setPrograms (eightPrograms);
+    load();
+    ASSERT_EQ (adapter->getNumPrograms(), 8);
+
+    // JUCE's hosting selects program 0 while loading; select 3 on the instance itself.
+    adapter->getWrappedPlugin()->setCurrentProgram (3);
+    ASSERT_EQ (adapter->getCurrentProgram(), 3);
+
+    for (int i = -2; i < 11; ++i)
+        EXPECT_EQ (adapter->getProgramName (i), "Chamber") << i;
+
+    plugin->clearLog();
+    adapter->setCurrentProgram (5);
+
+    const auto calls = loggedCalls (*plugin);
+    ASSERT_EQ (countDispatches (calls, effSetProgram), 1);
+    EXPECT_EQ (std::find_if (calls.begin(), calls.end(), [] (auto& c) { return c.isDispatch (effSetProgram); })->value, 5);
+    EXPECT_EQ (adapter->getCurrentProgram(), 5);
+
+    for (int i = -2; i < 11; ++i)
+        EXPECT_EQ (adapter->getProgramName (i), "Cathedral") << i;
+}
+
+TEST_F (AdapterTest, TheProgramCountIsThePlugins)
+{
+    struct Case
+    {
+        std::vector<std::string> programs;
+        const char* nameOfAnyIndex;
+    };
+
+    const Case cases[] = {
+        { { "Only" }, "Only" },
+        { {},         "" },
+        { { "First", "Second" }, "First" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.programs.size());
+        WrappedFolder folder;
+        folder.installTestPlugin().setPrograms (c.programs);
+
+        auto adapter = createAdapter (folder.getFolder());
+        ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
+
+        EXPECT_EQ (adapter->getNumPrograms(), (int) c.programs.size());
+        EXPECT_EQ (adapter->getCurrentProgram(), 0);
+
+        for (int i : { 0, 1, 7 })
+            EXPECT_EQ (adapter->getProgramName (i), c.nameOfAnyIndex) << i;
+    }
+}
+
+TEST_F (LoadedAdapterTest, ARenamedProgramKeepsItsIndex)
+{
+    plugin->setPrograms (eightPrograms);
+    load();
+    auto& instance = *adapter->getWrappedPlugin();
+
+    // JUCE's VST 2 hosting renames only the current program (effSetProgramName has no
+    // index); the adapter passes the index on unchanged.
+    instance.setCurrentProgram (2);
+    adapter->changeProgramName (2, "Bright Plate");
+    EXPECT_EQ (plugin->getProgramName (0, 2), "Bright Plate");
+    EXPECT_EQ (adapter->getProgramName (6), "Bright Plate");
+
+    adapter->setCurrentProgram (4);
+    EXPECT_EQ (adapter->getProgramName (2), "Spring");
+
+    // With another program current, the name does not land on the current one.
+    instance.setCurrentProgram (0);
+    adapter->changeProgramName (2, "Dark Plate");
+    EXPECT_EQ (plugin->getProgramName (0, 0), "Room");
+    EXPECT_EQ (plugin->getProgramName (0, 2), "Bright Plate");
+}
+
+TEST (AdapterWithoutPlugin, OneUnnamedProgram)
+{
+    WrappedFolder empty;
+    auto adapter = createAdapter (empty.getFolder());
+    ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
+
+    EXPECT_EQ (adapter->getNumPrograms(), 1);
+    EXPECT_EQ (adapter->getCurrentProgram(), 0);
+    EXPECT_EQ (adapter->getProgramName (0), "");
+    EXPECT_EQ (adapter->getProgramName (3), "");
+
+    adapter->setCurrentProgram (0);
+    adapter->setCurrentProgram (2);
+    adapter->changeProgramName (0, "Renamed");
+
+    EXPECT_EQ (adapter->getCurrentProgram(), 0);
+    EXPECT_EQ (adapter->getProgramName (0), "");
+}

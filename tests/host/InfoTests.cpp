@@ -1,0 +1,122 @@
+// vst3-host info against the built bundles: what it reports with and without the
+// wrapped plug-in.
+
+#include "HostTestSupport.h"
+
+namespace hosttests
+{
+namespace
+{
+
+
+using InfoTest = HostTest;
+
+constexpr const char* notFound = "Wrapped plug-in: not found or not loadable";
+
+TEST_P (InfoTest, WithoutTheWrappedPluginItSaysNotFoundOrNotLoadable)
+{
+    const auto result = host ({ "info", product().bundlePath });
+
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+    EXPECT_CONTAINS (result.out, notFound);
+    EXPECT_EQ (result.err, "");
+
+    // What JUCE's wrapper shows of an adapter without its plug-in: its bypass, the
+    // MIDI CC parameters counted (not listed), one unnamed program.
+    EXPECT_CONTAINS (result.out, "2081 in all; 2080 of them are the MIDI CC parameters");
+    EXPECT_LACKS (result.out, "MIDI CC 0|");
+    EXPECT_CONTAINS (result.out, "\"Factory Presets\", ID 1886548852, 1 program:\n        0  \"\"\n");
+}
+
+TEST_P (InfoTest, AFileThatIsNoPluginIsNotLoadable)
+{
+    installNonLibrary();
+    const auto result = host ({ "info", product().bundlePath });
+
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+    EXPECT_CONTAINS (result.out, notFound);
+}
+
+TEST_P (InfoTest, TheClassesCarryTheProductsIdentity)
+{
+    const auto result = host ({ "info", product().bundlePath });
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+
+    const auto isAmbrel = product().name == "Ambrel";
+    const std::string code = isAmbrel ? "516E4D62" : "716E4B7A";     // QnMb, qnKz
+
+    EXPECT_CONTAINS (result.out, "Classes (2):\n  [0] " + product().name + "\n      category:      Audio Module Class\n"
+                                 "      class ID:      ABCDEF019182FAEB514E444C" + code + "\n");
+    EXPECT_CONTAINS (result.out, "  [1] " + product().name + "\n      category:      Component Controller Class\n"
+                                 "      class ID:      ABCDEF011234ABCD514E444C" + code + "\n");
+    EXPECT_EQ (countOf (result.out, std::string ("      version:       ") + (isAmbrel ? "1.0.3" : "1.0.1") + "\n"), 2);
+    EXPECT_EQ (countOf (result.out, std::string ("      subcategories: ") + (isAmbrel ? "Fx|Delay" : "Fx|Reverb") + "\n"), 2);
+    EXPECT_EQ (countOf (result.out, "      SDK version:   VST 3.7.2\n"), 2);
+    EXPECT_EQ (countOf (result.out, "      vendor:        Quendal\n"), 2);
+}
+
+TEST_P (InfoTest, BusesAreListedWithTheirNamesAndArrangements)
+{
+    const auto result = host ({ "info", product().bundlePath });
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+
+    EXPECT_CONTAINS (result.out, "  audio input  0: \"Input\", main, 2 channels, arrangement Stereo");
+    EXPECT_CONTAINS (result.out, "  audio output 0: \"Output\", main, 2 channels, arrangement Stereo");
+    EXPECT_CONTAINS (result.out, "  event input  0: \"MIDI Input\", main, 16 channels");
+
+    if (product().name == "Corvisk")
+        EXPECT_CONTAINS (result.out, "  audio input  1: \"Sidechain\", aux, 2 channels, arrangement Stereo");
+    else
+        EXPECT_LACKS (result.out, "audio input  1");
+}
+
+TEST_P (InfoTest, WithTheTestPluginItListsItsParametersAndProgram)
+{
+    installTestPlugin();
+    const auto result = host ({ "info", product().bundlePath });
+
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+    EXPECT_CONTAINS (result.out, "Wrapped plug-in: found (4 parameters, 1 program)");
+    EXPECT_CONTAINS (result.out, "2085 in all; 2080 of them are the MIDI CC parameters");
+
+    // Index, the ID JUCE hashes from the name, title, then the rest of the row.
+    EXPECT_CONTAINS (result.out, "      0  0x0021bf9f  \"Gain\"");
+    EXPECT_CONTAINS (result.out, "      2  0x1460a354  \"Switch\"");
+    EXPECT_CONTAINS (result.out, "  1      yes          0.0000   0.0000 \"Off\"");    // Switch: one step
+    EXPECT_CONTAINS (result.out, "1 program:\n        0  \"Default\"\n");
+}
+
+TEST_P (InfoTest, LatencyTailAndProgramsComeFromTheWrappedPlugin)
+{
+    const auto result = scriptedHost ({ { "--latency", "64" }, { "--tail", "4800" }, { "--programs", "Warm,Bright,Dark" } },
+                                      { "info", product().bundlePath });
+
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+    EXPECT_CONTAINS (result.out, "  latency: 64 samples\n  tail:    4800 samples\n");
+    // The adapter names every entry after the current program; the host says so.
+    EXPECT_CONTAINS (result.out, "3 programs:\n        0  \"Warm\"  (current)\n        1  \"Warm\"\n        2  \"Warm\"\n"
+                                 "      (every entry carries the same name: choose a program by its number)\n");
+    EXPECT_CONTAINS (result.out, "Wrapped plug-in: found (4 parameters, 3 programs)");
+}
+
+TEST_P (InfoTest, AnInfiniteTailIsCalledInfinite)
+{
+    const auto result = scriptedHost ({ { "--tail", "2147483647" } }, { "info", product().bundlePath });
+
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+    EXPECT_CONTAINS (result.out, "  tail:    infinite\n");
+}
+
+TEST_P (InfoTest, APluginWithoutParametersButNamedProgramsIsFound)
+{
+    // The verdict rests on parameters and program names together.
+    const auto result = scriptedHost ({ { "--parameters", "" }, { "--programs", "Only" } }, { "info", product().bundlePath });
+
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+    EXPECT_CONTAINS (result.out, "Wrapped plug-in: found (0 parameters, 1 program)");
+}
+
+INSTANTIATE_TEST_SUITE_P (Products, InfoTest, ::testing::ValuesIn (allProducts()), productCaseName);
+
+} // namespace
+} // namespace hosttests

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <ostream>
+
+struct AEffect;
+
+/** What a test knows of a stand-in before loading it: where it was built and what it
+    must say about itself. */
+struct StandInProduct
+{
+    const char* name;
+    const char* path;
+    const char* code;        ///< plug-in code; the VST 2 unique ID is it read big-endian
+    const char* version;
+    int numPrograms;
+    int numSlots;            ///< parameter slots per program record
+};
+
+extern const StandInProduct ambrelProduct, corviskProduct;
+
+/** Names a product in test output instead of its address. */
+inline void PrintTo (const StandInProduct* product, std::ostream* out)   { *out << product->name; }
+
+/** The size of one program record in the bank chunk: the slots, then a 32-byte name. */
+inline size_t recordSize (const StandInProduct& product)   { return (size_t) product.numSlots * 4 + 32; }
+
+/** Loads a stand-in through JUCE's VST 2 hosting, the way the adapter does, and
+    prepares it as a stereo effect. Fails the current test when it cannot be loaded. */
+std::unique_ptr<juce::AudioPluginInstance> loadStandIn (const StandInProduct& product,
+                                                        double sampleRate = 48000.0, int blockSize = 512);
+
+/** The description JUCE's VST 2 hosting reads from the built file. */
+juce::PluginDescription describeStandIn (const StandInProduct& product);
+
+AEffect* effectOf (juce::AudioPluginInstance& instance);
+
+/** The plug-in's own chunk as its dispatcher hands it out (effGetChunk): index 0 for
+    the bank, 1 for the current program. */
+juce::MemoryBlock fetchChunk (juce::AudioPluginInstance& instance, int index);
+
+/** Index of the parameter with this name, or -1. */
+int findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+
+/** Sets a parameter through JUCE's VST 2 hosting, as a host does. */
+void setParameter (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue);
+
+/** Types a value into a parameter, as a host's text field does (effString2Parameter),
+    and fails the current test unless the parameter then shows that very text. */
+void setParameterByText (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text);
+
+/** Stops and restarts processing, as a host does when it reactivates a plug-in: the
+    plug-in starts afresh with its current settings. (JUCE's hosting does not restart a
+    plug-in on a second prepareToPlay without releaseResources in between.) */
+void restartProcessing (juce::AudioPluginInstance& instance, double sampleRate = 48000.0, int blockSize = 512);
+
+juce::String parameterText (juce::AudioPluginInstance& instance, const juce::String& name);
+
+/** Runs a stereo signal through the plug-in in blocks, as a host does, and returns
+    what comes out. */
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                 int blockSize = 512);
+
+/** A stereo buffer of silence with a single sample of 1 at the start of both channels. */
+juce::AudioBuffer<float> stereoImpulse (int numSamples);
+
+/** A play head that reports a fixed tempo and a running transport. */
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoPlayHead (double bpmToReport) : bpm (bpmToReport) {}
+    juce::Optional<PositionInfo> getPosition() const override;
+
+private:
+    double bpm;
+};
