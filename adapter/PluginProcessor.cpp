@@ -254,6 +254,10 @@ void AdapterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 {
     if (wrappedPlugin != nullptr)
     {
+        // A VST 2 plug-in takes a new sample rate and block size only while it is
+        // suspended, and JUCE's hosting sends them to a running one; suspending it first
+        // makes the preparation resume it at the host's rate.
+        wrappedPlugin->releaseResources();
         wrappedPlugin->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
         setLatencySamples (wrappedPlugin->getLatencySamples());
     }

@@ -18,6 +18,11 @@ add_library (juce_common STATIC EXCLUDE_FROM_ALL)
 target_link_libraries (juce_common
     PRIVATE ${ADAPTER_COMMON_JUCE_MODULES}
     PUBLIC  vst2_headers juce::juce_recommended_config_flags)
+# Debian's JUCE takes its image codecs from the system libraries.
+if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries (juce_common PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 target_compile_definitions (juce_common PUBLIC
     JUCE_PLUGINHOST_VST=1
     JUCE_PLUGINHOST_VST3=1

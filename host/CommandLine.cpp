@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace vst3host
 {
@@ -119,8 +120,11 @@ std::optional<double> CommandLine::getNumber (const std::string& option, double 
     const auto value = std::strtod (text->c_str(), &end);
 
     if (text->empty() || *end != 0 || ! std::isfinite (value) || value < minimum || value > maximum)
-        throw HostError (exitUsage, option + " needs a number from " + std::to_string (minimum)
-                                      + " to " + std::to_string (maximum) + ", not \"" + *text + "\"");
+    {
+        std::ostringstream message;
+        message << option << " needs a number from " << minimum << " to " << maximum << ", not \"" << *text << "\"";
+        throw HostError (exitUsage, message.str());
+    }
 
     return value;
 }

@@ -59,6 +59,11 @@ Usage:
                           0 to 1 is a normalised value, anything else a text the
                           parameter shows ("On", "-6 dB"); may be given often
 
+  vst3-host editor BUNDLE.vst3 --screenshot OUT.png [--state FILE]
+      Opens the editor as a Linux host does (embedded in an X11 window, served by
+      the host's run loop), waits until its size settles and it has drawn, and
+      saves a screenshot. Needs an X display (DISPLAY; xvfb-run -a gives one).
+
   vst3-host --help
       This text.
 
@@ -78,6 +83,7 @@ Exit codes:
     {
         static const std::map<std::string, Command> commands {
             { "info", runInfo },
+            { "editor", runEditor },
             { "render", runRender },
             { "state", runState }
         };

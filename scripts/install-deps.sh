@@ -11,7 +11,8 @@ packages=(
     clang libclang-rt-14-dev
     gobjc libxml2-utils
     xvfb xauth x11-utils fonts-dejavu-core
-    binutils file
+    lsp-plugins-vst dpf-plugins-vst
+    binutils file valgrind
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -3,6 +3,7 @@
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #if JUCE_INTEL
@@ -132,17 +133,19 @@ namespace
 class AudioTest  : public AdapterTest
 {
 protected:
-    void load (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
+    /** Creates the adapter on the test plug-in, scripted first as the test wants. */
+    void load (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3,
+               const std::function<void (TestPluginControl&)>& script = {})
     {
         plugin = &wrapped.installTestPlugin();
-        configure (*plugin);
+
+        if (script)
+            script (*plugin);
+
         adapter = createAdapter (wrapped.getFolder(), type);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
         effectId = plugin->getLatestEffectId();
     }
-
-    /** Script applied before the adapter is created. */
-    virtual void configure (TestPluginControl&) {}
 
     void prepare()      { adapter->prepareToPlay (sampleRate, blockSize); }
 
@@ -546,11 +549,7 @@ TEST_F (AudioTest, TheTailIsTheWrappedPluginsTail)
 
 TEST_F (AudioTest, TheLatencyIsTheWrappedPluginsLatency)
 {
-    plugin = &wrapped.installTestPlugin();
-    plugin->setLatency (256);
-    adapter = createAdapter (wrapped.getFolder());
-    ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
-    effectId = plugin->getLatestEffectId();
+    load (juce::AudioProcessor::wrapperType_VST3, [] (TestPluginControl& p) { p.setLatency (256); });
 
     // After loading.
     EXPECT_EQ (adapter->getLatencySamples(), 256);

@@ -28,10 +28,19 @@ namespace
         library allocates when it is opened and leaves that behind when it is closed. */
     struct ForeignAllocationsAllowed
     {
-       #if ADAPTER_TESTS_CHECK_LEAKS
-        ForeignAllocationsAllowed()     { __lsan_disable(); }
-        ~ForeignAllocationsAllowed()    { __lsan_enable(); }
-       #endif
+        ForeignAllocationsAllowed()
+        {
+           #if ADAPTER_TESTS_CHECK_LEAKS
+            __lsan_disable();
+           #endif
+        }
+
+        ~ForeignAllocationsAllowed()
+        {
+           #if ADAPTER_TESTS_CHECK_LEAKS
+            __lsan_enable();
+           #endif
+        }
     };
 
     struct RealPlugin

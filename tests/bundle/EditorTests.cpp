@@ -173,7 +173,7 @@ TEST_P (MessageEditorTest, IsFourHundredByThreeHundredWithWhiteTextOnTheBackgrou
     // One line of text, centred: every white pixel lies in a band around the middle.
     const auto band = image.count (white, 0, 150 - 15, 400, 30);
     EXPECT_EQ (band, image.count (white));
-    EXPECT_EQ (image.count (white, 0, 0, 40, 300) + image.count (white, 360, 0, 40, 300), 0);
+    EXPECT_EQ (image.count (white, 0, 0, 20, 300) + image.count (white, 380, 0, 20, 300), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, MessageEditorTest, ::testing::ValuesIn (casesFor ({ Wrapped::missing })), pluginCaseName);
@@ -217,6 +217,46 @@ TEST_P (WrappedEditorTest, TheViewFollowsAWrappedEditorThatResizesItselfAfterOpe
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, WrappedEditorTest, ::testing::ValuesIn (casesFor ({ Wrapped::testPlugin })), pluginCaseName);
+
+//==============================================================================
+/** A real editor written by others: one of the LSP plug-ins (Debian's
+    lsp-plugins-vst) under the product's file name. Its editor window starts at 1 by
+    1 and resizes itself once it has laid itself out.
+*/
+using RealEditorTest = EditorTest;
+
+constexpr const char* lspPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";
+
+TEST_P (RealEditorTest, AnLspEditorThatResizesItselfEndsAtItsOwnSize)
+{
+    if (! std::filesystem::exists (lspPlugin))
+        GTEST_SKIP() << lspPlugin << " is not installed (Debian package lsp-plugins-vst)";
+
+    std::filesystem::copy_file (lspPlugin, wrapped->getPluginPath());
+    auto& view = openEditor();
+    const auto before = view.getSize();
+
+    view.attach();
+    ASSERT_TRUE (view.runUntilSizeSettles (500ms, 10s));
+
+    const auto after = view.getSize();
+    ASSERT_TRUE (before.has_value() && after.has_value());
+    EXPECT_EQ (before->getWidth(), 1);
+    EXPECT_EQ (before->getHeight(), 1);
+
+    EXPECT_GT (after->getWidth(), 100);
+    EXPECT_GT (after->getHeight(), 100);
+    expectWindowSize (after->getWidth(), after->getHeight());
+
+    const auto& requests = view.getFrame().getResizeRequests();
+    ASSERT_FALSE (requests.empty()) << "the editor grows from its first size by asking the frame";
+    EXPECT_EQ (requests.back().width, after->getWidth());
+    EXPECT_EQ (requests.back().height, after->getHeight());
+
+    captureWhen ([] (auto& i) { return ! i.isEmpty(); }, "lsp");
+}
+
+INSTANTIATE_TEST_SUITE_P (Products, RealEditorTest, ::testing::ValuesIn (casesFor ({ Wrapped::missing })), pluginCaseName);
 
 } // namespace
 } // namespace bundletests

@@ -57,26 +57,38 @@ namespace
     }
 }
 
+namespace
+{
+    /** The harness's lasting connection: open from the first use to the process's end.
+        A connection that closed while it was the server's only client would reset
+        the server (Xvfb's default) and take the atoms along.
+    */
+    Display* getLastingConnection()
+    {
+        static Display* const display = []
+        {
+            auto* opened = XOpenDisplay (nullptr);
+
+            if (opened != nullptr)
+            {
+                const char* names[] = { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE",
+                                        "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
+                                        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS" };
+                Atom atoms[std::size (names)];
+                XInternAtoms (opened, const_cast<char**> (names), (int) std::size (names), False, atoms);
+                XSync (opened, False);
+            }
+
+            return opened;
+        }();
+
+        return display;
+    }
+}
+
 void prepareDisplayForPlugins()
 {
-    static Display* const display = []
-    {
-        auto* opened = XOpenDisplay (nullptr);
-
-        if (opened != nullptr)
-        {
-            const char* names[] = { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE",
-                                    "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
-                                    "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS" };
-            Atom atoms[std::size (names)];
-            XInternAtoms (opened, const_cast<char**> (names), (int) std::size (names), False, atoms);
-            XSync (opened, False);
-        }
-
-        return opened;
-    }();
-
-    (void) display;
+    getLastingConnection();
 }
 
 HostWindow::HostWindow (int width, int height, const std::string& title)
@@ -113,13 +125,7 @@ HostWindow::~HostWindow()
 
 bool HostWindow::isDisplayAvailable()
 {
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        XCloseDisplay (display);
-        return true;
-    }
-
-    return false;
+    return getLastingConnection() != nullptr;
 }
 
 unsigned long HostWindow::getId() const noexcept

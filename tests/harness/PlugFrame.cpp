@@ -33,11 +33,10 @@ tresult PLUGIN_API PlugFrame::resizeView (IPlugView* view, ViewRect* newSize)
     if (window != nullptr)
         window->resize (width, height);
 
-    // As the interface asks of a host: the view learns its new size in the same call.
-    ViewRect current;
-
-    if (view->getSize (&current) != kResultTrue || current.getWidth() != width || current.getHeight() != height)
-        view->onSize (newSize);
+    // The view learns its new size in the same call. The interface lets a host skip
+    // onSize when getSize already gives the new size, but JUCE's views give it
+    // before they have resized themselves and rely on onSize, as hosts call it.
+    view->onSize (newSize);
 
     resizing = false;
     resizeRequests.push_back ({ width, height, kResultTrue });
