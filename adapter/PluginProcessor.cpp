@@ -391,6 +391,11 @@ int AdapterAudioProcessor::wrappedCountLimitedTo (int count, int limit) const
     return juce::jlimit (0, limit, count);
 }
 
+bool AdapterAudioProcessor::usesProgramChunks() const noexcept
+{
+    return (wrappedEffect->flags & effFlagsProgramChunks) != 0;
+}
+
 juce::int64 AdapterAudioProcessor::fetchBankChunkIntoMirror (juce::int64 minimumSize)
 {
     void* chunk = nullptr;
@@ -438,7 +443,13 @@ void AdapterAudioProcessor::getVstState (juce::MemoryBlock& destData)
     const auto current = wrappedPlugin->getCurrentProgram();
 
     juce::MemoryBlock block;
-    wrappedPlugin->getStateInformation (block);
+
+    // JUCE writes a parameter bank with room for the programs it counts, then writes the
+    // current program's slot wherever that index points; a plug-in reporting a current
+    // program beyond its programs would have it write past the bank. Such a plug-in's
+    // state is not saved.
+    if (usesProgramChunks() || current < std::max (1, wrappedPlugin->getNumPrograms()))
+        wrappedPlugin->getStateInformation (block);
 
     if (current >= 0 && current < wrappedPlugin->getNumPrograms())
     {

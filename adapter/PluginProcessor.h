@@ -128,6 +128,7 @@ private:
 
     StateLayout::BankView bankView() noexcept;
     int wrappedCountLimitedTo (int count, int limit) const;
+    bool usesProgramChunks() const noexcept;
     juce::int64 fetchBankChunkIntoMirror (juce::int64 minimumSize = 0);
     void handBankMirrorToPlugin();
     void getAaxState (juce::MemoryBlock&);

@@ -84,11 +84,7 @@ function (adapter_add_product productFile)
                          "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
     set_property (TARGET ${product}_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
 
-    # Under a sanitizer the runtime comes with the host executable: the bundle may not
-    # resolve its symbols itself, which JUCE's --no-undefined demands.
-    if (CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-        target_link_options (${product}_VST3 PRIVATE "LINKER:-z,undefs")
-    endif()
+    adapter_take_sanitizer_runtime_from_host (${product}_VST3)
 
     get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     set (ADAPTER_BUNDLE_${product} "${bundle}" PARENT_SCOPE)

@@ -196,6 +196,21 @@ TEST (VstLayout, ThePluginsStateThenTheProgramTrailerWhenTheProgramIsValid)
     }
 }
 
+TEST (VstLayout, APluginWithoutChunksOnAProgramPastItsListSavesNothing)
+{
+    // JUCE would write this plug-in's parameter bank with the current program's slot
+    // past the end of the bank (a heap overflow under AddressSanitizer).
+    for (const auto& [numPrograms, current] : { std::pair { 8, 8 }, std::pair { 8, 100 }, std::pair { 0, 1 } })
+    {
+        SCOPED_TRACE (juce::String (current) + " of " + juce::String (numPrograms));
+        Rig rig (programsAndChunks (numPrograms, false));
+        ASSERT_TRUE (rig.loaded());
+        rig.forceCurrentProgram (current);
+
+        EXPECT_EQ (rig.save().size(), 0u);
+    }
+}
+
 TEST (StateLayouts, ContentAlreadyInTheDestinationStaysInFront)
 {
     for (auto type : { WrapperType::wrapperType_VST3, WrapperType::wrapperType_AAX, WrapperType::wrapperType_AudioUnit })

@@ -253,7 +253,11 @@ class TempoSync : public testing::TestWithParam<SyncCase> {};
 
 TEST_P (TempoSync, NoteValueAtTempoGivesTheDelayTime)
 {
-    const auto [note, bpm, seconds] = GetParam();
+    // Named copies: a lambda may not capture structured bindings before C++20.
+    const auto param = GetParam();
+    const auto note = param.note;
+    const auto bpm = param.bpm;
+    const auto seconds = param.seconds;
     const auto& notes = StandInDsp::noteValues;
     const auto found = std::find_if (notes.begin(), notes.end(), [&] (const auto& n) { return std::string (n.name) == note; });
     ASSERT_NE (found, notes.end()) << note;
