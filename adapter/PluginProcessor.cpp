@@ -201,15 +201,20 @@ void AdapterAudioProcessor::decideParameterIdSuffixes()
     // An ID that is taken gets the index behind it, again while it is still taken.
     for (int index = count; --index >= 0;)
     {
+        // Most names need no suffix: the index text is made only for those that do.
         const auto& name = parameterNames[index];
-        const auto indexSuffix = "#" + juce::String (index);
-        auto suffix = lastIndexOfName[name] != index ? indexSuffix : juce::String();
+        const auto indexSuffix = [index] { return "#" + juce::String (index); };
+        auto suffix = lastIndexOfName[name] != index ? indexSuffix() : juce::String();
+        auto id = vst3ParameterIdFor (name + suffix);
 
-        while (isTaken (vst3ParameterIdFor (name + suffix)))
-            suffix += indexSuffix;
+        while (isTaken (id))
+        {
+            suffix += indexSuffix();
+            id = vst3ParameterIdFor (name + suffix);
+        }
 
         parameterIdSuffixes[(size_t) index] = suffix;
-        usedIds.insert (vst3ParameterIdFor (name + suffix));
+        usedIds.insert (id);
     }
 }
 
@@ -383,6 +388,12 @@ void AdapterAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 StateLayout::BankView AdapterAudioProcessor::bankView() noexcept
 {
+    if (! bankMirrorInUse)
+    {
+        std::memset (bankMirror, 0, sizeof (bankMirror));
+        bankMirrorInUse = true;
+    }
+
     return { bankMirror, bankProgramCount, bankParameterSlots };
 }
 
@@ -413,7 +424,8 @@ juce::int64 AdapterAudioProcessor::fetchBankChunkIntoMirror (juce::int64 minimum
 
 void AdapterAudioProcessor::handBankMirrorToPlugin()
 {
-    wrappedEffect->dispatcher (wrappedEffect, effSetChunk, 0, (VstIntPtr) sizeof (bankMirror), bankMirror, 0.0f);
+    const auto bank = bankView();
+    wrappedEffect->dispatcher (wrappedEffect, effSetChunk, 0, (VstIntPtr) bank.size(), bank.data, 0.0f);
 }
 
 void AdapterAudioProcessor::getAaxState (juce::MemoryBlock& destData)
@@ -453,12 +465,19 @@ void AdapterAudioProcessor::getVstState (juce::MemoryBlock& destData)
 
     if (current >= 0 && current < wrappedPlugin->getNumPrograms())
     {
-        juce::MemoryOutputStream out (block, true);
-        out.writeIntBigEndian (current);
-        out.write (ADAPTER_MANUFACTURER_CODE, 4);
+        // Written apart and appended: a stream on the block itself would first grow it by
+        // half, which copies the whole state once more.
+        juce::MemoryOutputStream trailer (8);
+        trailer.writeIntBigEndian (current);
+        trailer.write (ADAPTER_MANUFACTURER_CODE, 4);
+        block.append (trailer.getData(), trailer.getDataSize());
     }
 
-    destData.append (block.getData(), block.getSize());
+    // JUCE's wrapper asks with an empty block: the state is then handed over, not copied.
+    if (destData.isEmpty())
+        destData.swapWith (block);
+    else
+        destData.append (block.getData(), block.getSize());
 }
 
 void AdapterAudioProcessor::setAaxState (const void* data, size_t size)

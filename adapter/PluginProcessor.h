@@ -154,7 +154,10 @@ private:
     std::atomic<bool> awaitingFirstRestore { false };
     bool runsAsAAX = false;
     bool runsAsAU = false;
-    ProgramRecord bankMirror[bankProgramCount] {};
+    // Left as allocated until a layout first uses it (bankView zero-fills it then): the
+    // VST layout never does, and so its pages never become part of the instance's memory.
+    ProgramRecord bankMirror[bankProgramCount];
+    bool bankMirrorInUse = false;
 
     // What each VST3 parameter ID carries behind the current name: nothing, or the
     // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.

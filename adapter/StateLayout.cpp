@@ -15,17 +15,31 @@ namespace
         return (int32_t) juce::ByteOrder::bigEndianInt (p);
     }
 
-    void appendBigEndian (juce::MemoryOutputStream& out, int32_t value)
+    uint8_t* writeBigEndian (uint8_t* out, uint32_t value) noexcept
     {
-        out.writeIntBigEndian (value);
+        const auto bigEndian = juce::ByteOrder::swapIfLittleEndian (value);
+        std::memcpy (out, &bigEndian, sizeof (bigEndian));
+        return out + sizeof (bigEndian);
     }
 
-    void appendValues (juce::MemoryOutputStream& out, const BankView& bank, int program, int numParameters)
+    // Writes the record's first numParameters values; returns the position after them.
+    uint8_t* writeValues (uint8_t* out, const BankView& bank, int program, int numParameters) noexcept
     {
         auto* values = reinterpret_cast<const uint32_t*> (bank.record (program));
 
         for (int i = 0; i < numParameters; ++i)
-            appendBigEndian (out, (int32_t) values[i]);
+            out = writeBigEndian (out, values[i]);
+
+        return out;
+    }
+
+    // The layouts are written straight into the destination, grown once to their whole
+    // size: a bank of 1,024 values in each of 128 programs is half a megabyte.
+    uint8_t* appendSpace (juce::MemoryBlock& dest, size_t size)
+    {
+        const auto offset = dest.getSize();
+        dest.setSize (offset + size);
+        return static_cast<uint8_t*> (dest.getData()) + offset;
     }
 
     // Reads up to numParameters big-endian values from [p, end) into the record, skipping
@@ -133,23 +147,23 @@ void copyChunkIntoBank (const void* chunk, int64_t chunkSize, const BankView& ba
 
 void appendAax (juce::MemoryBlock& dest, const BankView& bank, int currentProgram, int numParameters, int numPrograms)
 {
-    juce::MemoryOutputStream out (dest, true);
-    out.write ("ldnq", 4);
-    appendBigEndian (out, currentProgram);
-    appendBigEndian (out, numParameters);
-    appendBigEndian (out, numPrograms);
+    const auto values = std::max (0, numParameters), records = std::max (0, numPrograms);
+    auto* out = appendSpace (dest, aaxHeaderSize + (size_t) records * (aaxNameSize + 4 * (size_t) values) + aaxReservedSize);
 
-    for (int program = 0; program < numPrograms; ++program)
+    std::memcpy (out, "ldnq", 4);
+    writeBigEndian (out + 4, (uint32_t) currentProgram);
+    writeBigEndian (out + 8, (uint32_t) numParameters);
+    out = writeBigEndian (out + 12, (uint32_t) numPrograms);
+
+    for (int program = 0; program < records; ++program)
     {
-        char slot[aaxNameSize] = {};
         auto* name = bank.name (program);
-        std::memcpy (slot, name, strnlen (reinterpret_cast<const char*> (name), 32));
-        out.write (slot, sizeof (slot));
-        appendValues (out, bank, program, numParameters);
+        std::memset (out, 0, aaxNameSize);
+        std::memcpy (out, name, strnlen (reinterpret_cast<const char*> (name), 32));
+        out = writeValues (out + aaxNameSize, bank, program, values);
     }
 
-    const char reserved[aaxReservedSize] = {};
-    out.write (reserved, sizeof (reserved));
+    std::memset (out, 0, aaxReservedSize);
 }
 
 bool readAax (const void* data, size_t size, const BankView& bank, int& currentProgram)
@@ -181,12 +195,13 @@ bool readAax (const void* data, size_t size, const BankView& bank, int& currentP
 
 void appendAu (juce::MemoryBlock& dest, const BankView& bank, int numParameters, int numPrograms)
 {
-    juce::MemoryOutputStream out (dest, true);
+    const auto values = std::max (0, numParameters), records = std::max (0, numPrograms);
+    auto* out = appendSpace (dest, (size_t) records * (auNameSize + 4 * (size_t) values));
 
-    for (int program = 0; program < numPrograms; ++program)
+    for (int program = 0; program < records; ++program)
     {
-        out.write (bank.name (program), auNameSize);
-        appendValues (out, bank, program, numParameters);
+        std::memcpy (out, bank.name (program), auNameSize);
+        out = writeValues (out + auNameSize, bank, program, values);
     }
 }
 

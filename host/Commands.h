@@ -25,6 +25,8 @@ int runInfo (const std::vector<std::string>& args, Output output);
 int runRender (const std::vector<std::string>& args, Output output);
 int runState (const std::vector<std::string>& args, Output output);
 int runEditor (const std::vector<std::string>& args, Output output);
+int runGenerate (const std::vector<std::string>& args, Output output);
+int runPlot (const std::vector<std::string>& args, Output output);
 
 /** Fails with exitBundle unless the path is a directory holding the bundle's
     library for this platform.

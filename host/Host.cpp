@@ -64,6 +64,21 @@ Usage:
       the host's run loop), waits until its size settles and it has drawn, and
       saves a screenshot. Needs an X display (DISPLAY; xvfb-run -a gives one).
 
+  vst3-host generate OUT.wav [--seconds S] [--sample-rate R]
+      Writes a dry mono test signal, made here, as 24-bit WAV, AIFF or FLAC (by
+      the extension): S seconds long (default 4, from 0.5 to 600) at R Hz
+      (default 48000, from 8000 to 384000). Its first half holds a click (one
+      sample at 0.9) every half second from 0 s, silent between; its second
+      half a melody of eight sine notes at 0.5, one per eighth of it, each
+      sounding for 60% of its share and silent for the rest.
+
+  vst3-host plot DRY.wav WET.wav OUT.png [--width W] [--height H]
+      Draws the two files on one time axis, one lane per channel, dry (blue)
+      above wet (orange): the peak level of each pixel column in dBFS, from -90
+      at a lane's bottom to 0 at its top, with a grid every 30 dB and the time
+      in seconds below. W by H pixels (default 1200 by 600; W from 300 to
+      8000, H from 200 to 8000, and at least 20 pixels a lane).
+
   vst3-host --help
       This text.
 
@@ -85,7 +100,9 @@ Exit codes:
             { "info", runInfo },
             { "editor", runEditor },
             { "render", runRender },
-            { "state", runState }
+            { "state", runState },
+            { "generate", runGenerate },
+            { "plot", runPlot }
         };
 
         return commands;

@@ -108,7 +108,14 @@ void HostedPlugin::applySettings (const CommandLine& commandLine)
         restoreState (*state);
 
     if (const auto program = commandLine.getValue ("--program"))
+    {
         selectProgram (*program);
+
+        // JUCE's hosting queues the program change with the parameter values and sends
+        // them in index order, so the program's own values would overwrite the ones set
+        // below: let the plug-in take the program first.
+        processSilence();
+    }
 
     for (auto& assignment : commandLine.getValues ("--set"))
         setParameter (assignment);

@@ -8,41 +8,12 @@
 // plug-ins chosen open no window when asked for their editor rectangle: several DPF
 // plug-ins build their OpenGL editor then, which fails without an X display.
 
-#if defined (__SANITIZE_ADDRESS__)
- #define ADAPTER_TESTS_CHECK_LEAKS 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer)
-  #define ADAPTER_TESTS_CHECK_LEAKS 1
- #endif
-#endif
-
-#if ADAPTER_TESTS_CHECK_LEAKS
- #include <sanitizer/lsan_interface.h>
-#endif
+#include "../sanitizers/ForeignAllocations.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-    /** While it lives, allocations are not taken for leaks. The lsp plug-ins' shared
-        library allocates when it is opened and leaves that behind when it is closed. */
-    struct ForeignAllocationsAllowed
-    {
-        ForeignAllocationsAllowed()
-        {
-           #if ADAPTER_TESTS_CHECK_LEAKS
-            __lsan_disable();
-           #endif
-        }
-
-        ~ForeignAllocationsAllowed()
-        {
-           #if ADAPTER_TESTS_CHECK_LEAKS
-            __lsan_enable();
-           #endif
-        }
-    };
-
     struct RealPlugin
     {
         const char* testName;

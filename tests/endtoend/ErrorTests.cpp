@@ -1,0 +1,83 @@
+// How vst3-host fails when what a product needs is not there: its stand-in missing, a
+// program or parameter the stand-in lacks, a value the adapter cannot convert, another
+// product's state. Each ends with a non-zero exit code of its kind and one clear line.
+
+#include "HostToolSupport.h"
+
+namespace endtoend
+{
+namespace
+{
+
+struct ErrorCase
+{
+    std::string name;
+    std::string missingStandIn;         // a product whose stand-in is taken out first, or ""
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+};
+
+class ErrorTest : public HostToolTest
+{
+protected:
+    void SetUp() override
+    {
+        HostToolTest::SetUp();
+
+        if (IsSkipped())
+            return;
+
+        writeAudio (file ("in.wav"), makeImpulse (48000.0, 100, 4800));
+        const auto saved = host ({ "state", "save", "{Corvisk}", "{dir}/corvisk.vstpreset" });
+        ASSERT_EQ (saved.exitCode, 0) << ::testing::PrintToString (saved);
+    }
+};
+
+TEST_F (ErrorTest, EachFailsWithItsExitCodeAndOneClearLine)
+{
+    const std::vector<ErrorCase> cases {
+        { "ParameterOfAMissingStandIn", "Ambrel", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--set", "Feedback=0.5" },
+          5, "no parameter \"Feedback\"; the plug-in has \"Bypass\"" },
+        { "ProgramOfAMissingStandIn", "Ambrel", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--program", "5" },
+          5, "no program \"5\"; the plug-in has no programs to choose from" },
+        { "ProgramPastTheList", "", { "state", "save", "{Ambrel}", "{dir}/out.vstpreset", "--program", "128" },
+          5, "no program \"128\"; the plug-in has 128 programs, numbered 0 to 127" },
+        { "ProgramOfAOneProgramProduct", "", { "render", "{Corvisk}", "{dir}/in.wav", "{dir}/out.wav", "--program", "1" },
+          5, "no program \"1\"; the plug-in has no programs to choose from" },
+        { "ParameterTheStandInLacks", "", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--set", "Volume=1" },
+          5, "no parameter \"Volume\"; the plug-in has \"Delay Time\", \"Feedback\", \"Mix\", \"Tempo Sync\"" },
+        { "TextForAnAdapterParameter", "", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--set", "Feedback=50 %" },
+          5, "parameter \"Feedback\" shows one text whatever the value" },
+        { "AnotherProductsStateForInfo", "", { "info", "{Ambrel}", "--state", "{dir}/corvisk.vstpreset" },
+          4, "holds the state of another plug-in" },
+        { "AnotherProductsStateForRender", "", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/corvisk.vstpreset" },
+          4, "the plug-in does not take the state in" },
+        { "AnotherProductsStateForLoad", "", { "state", "load", "{Ambrel}", "{dir}/corvisk.vstpreset" },
+          4, "the plug-in does not take the state in" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (! c.missingStandIn.empty())
+            standIns->remove (findProduct (c.missingStandIn));
+
+        const auto result = host (c.args);
+
+        if (! c.missingStandIn.empty())
+            standIns->install (findProduct (c.missingStandIn));
+
+        EXPECT_EQ (result.exitCode, c.exitCode) << ::testing::PrintToString (result);
+        EXPECT_EQ (result.err.rfind ("vst3-host: ", 0), 0u) << result.err;
+        EXPECT_CONTAINS (result.err, c.message);
+        EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+
+    EXPECT_FALSE (fs::exists (file ("out.wav"))) << "a failed render leaves no output behind";
+    EXPECT_FALSE (fs::exists (file ("out.vstpreset"))) << "a failed save leaves no state behind";
+}
+
+} // namespace
+} // namespace endtoend
