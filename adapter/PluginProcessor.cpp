@@ -342,8 +342,26 @@ int AdapterAudioProcessor::getCurrentProgram()
 
 void AdapterAudioProcessor::setCurrentProgram (int index)
 {
-    if (wrappedPlugin != nullptr)
-        wrappedPlugin->setCurrentProgram (index);
+    if (wrappedPlugin == nullptr)
+        return;
+
+    wrappedPlugin->setCurrentProgram (index);
+    reportValuesOfANewProgram();
+}
+
+void AdapterAudioProcessor::reportValuesOfANewProgram()
+{
+    // A program brings its own values, but JUCE's VST 2 hosting reports none of them
+    // and JUCE's VST3 controller, told that the program changed, moves only its program
+    // parameter: without this the host would go on showing the old program's values.
+    // Only a real change is reported, since plug-ins ask for display updates often.
+    const auto program = wrappedPlugin->getCurrentProgram();
+
+    if (reportedProgram.exchange (program) == program)
+        return;
+
+    for (int index = 0; index < getNumParameters(); ++index)
+        sendParamChangeMessageToListeners (index, getParameter (index));
 }
 
 const juce::String AdapterAudioProcessor::getProgramName (int)
@@ -708,6 +726,10 @@ void AdapterAudioProcessor::audioProcessorChanged (juce::AudioProcessor*, const 
     // Our own latency first, so that a host restarting on the report reads the new one.
     if (details.latencyChanged && wrappedPlugin != nullptr)
         setLatencySamples (wrappedPlugin->getLatencySamples());
+
+    // The new program's values first, so that a host re-reading on the report finds them.
+    if (details.programChanged && wrappedPlugin != nullptr)
+        reportValuesOfANewProgram();
 
     updateHostDisplay (details);
 }

@@ -125,6 +125,7 @@ private:
     juce::AudioProcessorParameter* wrappedParameter (int index) const;
     juce::String wrappedParameterName (int index) const;
     bool mainInputIsMono() const;
+    void reportValuesOfANewProgram();
 
     StateLayout::BankView bankView() noexcept;
     int wrappedCountLimitedTo (int count, int limit) const;
@@ -158,6 +159,11 @@ private:
     // VST layout never does, and so its pages never become part of the instance's memory.
     ProgramRecord bankMirror[bankProgramCount];
     bool bankMirrorInUse = false;
+
+    // The program whose values the host was last told of (set and read on the threads
+    // that change programs: the host's, the message thread). JUCE's VST 2 hosting starts
+    // every plug-in on program 0.
+    std::atomic<int> reportedProgram { 0 };
 
     // What each VST3 parameter ID carries behind the current name: nothing, or the
     // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.

@@ -181,6 +181,27 @@ void Vst3Plugin::syncController()
     controller->setComponentState (stream);
 }
 
+void Vst3Plugin::releaseComponent()
+{
+    if (processing)
+        setProcessing (false);
+
+    if (active)
+        setActive (false);
+
+    disconnect();
+
+    if (componentInitialised && ! controllerIsComponent)
+    {
+        component->terminate();
+        componentInitialised = false;
+        componentProxy = nullptr;
+        componentConnection = nullptr;
+        processor = nullptr;
+        component = nullptr;
+    }
+}
+
 void Vst3Plugin::release()
 {
     if (processing)

@@ -201,6 +201,13 @@ public:
     /** Tears the instance down now; later calls and the destructor do nothing more. */
     void release();
 
+    /** Releases the component alone, as a host may before it lets go of the edit
+        controller: processing off, inactive, disconnected, terminated, released. The
+        controller stays until release(); only calls on the controller are meant for
+        the time in between.
+    */
+    void releaseComponent();
+
 private:
     void createController();
     void connect();
