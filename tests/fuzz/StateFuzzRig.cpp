@@ -16,7 +16,7 @@ juce::AudioProcessor::WrapperType wrapperTypeOfLayout (const juce::String& layou
 //==============================================================================
 StateFuzzRig::StateFuzzRig (juce::AudioProcessor::WrapperType type, bool declaresProgramChunks)
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("adapter-fuzz-", "", false))
+                  .getChildFile ("adapter-fuzz-" + juce::Uuid().toString()))
 {
     // A copy of its own, so that each rig's plug-in has globals of its own.
     folder.createDirectory();
