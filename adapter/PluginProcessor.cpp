@@ -38,6 +38,12 @@ namespace
     {
         return (char) ((JucePlugin_PluginCode >> (8 * (3 - position))) & 0xff);
     }
+
+    // The adapter whose report of a new program's values runs on this thread. JUCE's
+    // VST3 controller, told on its message thread, hands each value straight back
+    // through setParameter; by then another thread may have switched programs or set
+    // the parameter, and the value read for the report would overwrite the newer one.
+    thread_local const AdapterAudioProcessor* adapterReportingValues = nullptr;
 }
 
 //==============================================================================
@@ -359,6 +365,8 @@ void AdapterAudioProcessor::reportValuesOfANewProgram()
 
     if (reportedProgram.exchange (program) == program)
         return;
+
+    const juce::ScopedValueSetter<const AdapterAudioProcessor*> reporting (adapterReportingValues, this);
 
     for (int index = 0; index < getNumParameters(); ++index)
         sendParamChangeMessageToListeners (index, getParameter (index));
@@ -684,7 +692,9 @@ bool AdapterAudioProcessor::isParameterOrientationInverted (int) const
 
 void AdapterAudioProcessor::setParameter (int index, float newValue)
 {
-    if (awaitingFirstRestore)
+    // While this thread reports a program's values, a value set here is the report's
+    // own echo, possibly stale already.
+    if (awaitingFirstRestore || adapterReportingValues == this)
         return;
 
     if (auto* parameter = wrappedParameter (index))

@@ -1,0 +1,278 @@
+// A bundle used from several threads at once, as a host uses it: its message thread
+// (this test's thread) edits through the controller while its audio thread processes
+// blocks with parameter changes, and the wrapped plug-in reports from a thread of its
+// own and from inside processing. Inside the bundle JUCE runs a message thread of
+// its own as well.
+//
+// These are meant for a ThreadSanitizer build, which reports every unordered access;
+// in other builds they check that nothing is lost or mixed up on the way.
+
+#include "BundleTestSupport.h"
+#include "ReliabilitySupport.h"
+
+#include <map>
+
+namespace bundletests
+{
+namespace
+{
+
+using namespace vst3harness;
+using namespace Steinberg;
+using reliability::AudioRun;
+using reliability::ThreadGroup;
+
+constexpr int blockSize = 128;
+constexpr int hostIterations = 2000;
+constexpr int editorReports = 1000;
+constexpr int programSwitches = 400;
+constexpr int stateSaves = 400;
+constexpr int effSetProgram = 2;
+
+// The test plug-in's default parameters, each given one role so that the checks can
+// tell where a value came from.
+constexpr int editorParameter = 2, processParameter = 3;
+constexpr float processReportValue = 0.75f;
+
+double hostValue (int i)    { return (i % 101) / 100.0; }
+float editorValue (int i)   { return (float) (i % 97) / 96.0f; }
+
+class BundleThreadTest : public PluginTest
+{
+protected:
+    void start()
+    {
+        createPlugin().startProcessing (Vst3Plugin::makeProcessSetup (48000.0, blockSize));
+        controller = plugin->getController();
+        ASSERT_NE (controller, nullptr);
+        buffers = plugin->createAudioBuffers (blockSize);
+        effect = testPlugin().getLatestEffectId();
+    }
+
+    /** What the plug-in told the host in the output changes of the blocks. */
+    struct Reported
+    {
+        int blocks = 0;
+        double lastValue = -1.0;
+    };
+
+    /** One block as the audio thread processes it: a host change of one of the
+        automated parameters in, the plug-in's own changes out. */
+    tresult processBlock (int block)
+    {
+        auto input = makeHostObject<ParameterChanges>();
+        auto output = makeHostObject<ParameterChanges>();
+        input->addChange (audioIds[(size_t) block % audioIds.size()], 0, hostValue (block));
+
+        Vst3Plugin::Block data { blockSize };
+        data.inputParameterChanges = input;
+        data.outputParameterChanges = output;
+        const auto result = plugin->process (*buffers, data);
+
+        for (auto id : { ids[editorParameter], ids[processParameter] })
+        {
+            Vst::ParamValue value = 0.0;
+
+            if (output->getLastValue (id, value))
+            {
+                ++reported[id].blocks;
+                reported[id].lastValue = value;
+            }
+        }
+
+        return result;
+    }
+
+    void processUntilFinished (AudioRun& run)
+    {
+        for (int block = 0; run.shouldKeepProcessing(); ++block)
+        {
+            if (processBlock (block) != kResultOk)
+                ++failedBlocks;
+
+            run.blockDone();
+        }
+    }
+
+    /** Runs the audio thread while the host's work runs here and the other work on
+        threads of their own; the audio thread stops when all the others are done. */
+    void runWhileAudioRuns (AudioRun& run, std::function<void()> messageThreadWork,
+                            std::vector<std::function<void()>> otherWork = {})
+    {
+        ThreadGroup audio;
+        audio.add ([&] { processUntilFinished (run); });
+
+        ThreadGroup others;
+
+        for (auto& work : otherWork)
+            others.add ([&run, work] { run.waitForFirstBlock(); work(); });
+
+        audio.start();
+        others.start();
+        run.waitForFirstBlock();
+        messageThreadWork();
+        others.join();
+        run.finish();
+        audio.join();
+
+        EXPECT_EQ (failedBlocks, 0);
+    }
+
+    float wrappedValue (int index)     { return testPlugin().fn.tp_getParameterValue (effect, index); }
+
+    const std::vector<Vst::ParamID> ids { parameterIdForName ("Gain"), parameterIdForName ("Mix"),
+                                          parameterIdForName ("Switch"), parameterIdForName ("Mode") };
+    std::vector<Vst::ParamID> audioIds { ids[0], ids[1] };   // automated on the audio thread
+    Vst::IEditController* controller = nullptr;
+    std::unique_ptr<AudioBuffers> buffers;
+    int effect = 0;
+
+    // Touched by the audio thread only while it runs.
+    std::map<Vst::ParamID, Reported> reported;
+    int failedBlocks = 0;
+};
+
+TEST_P (BundleThreadTest, HostEditsThroughTheControllerWhileAudioProcessesItsChanges)
+{
+    start();
+    AudioRun run;
+
+    runWhileAudioRuns (run, [&]
+    {
+        for (int i = 0; i < hostIterations; ++i)
+        {
+            const auto id = ids[(size_t) (i + 1) % 2];
+            controller->setParamNormalized (id, hostValue (i));
+
+            const auto value = controller->getParamNormalized (id);
+            ASSERT_TRUE (value >= 0.0 && value <= 1.0) << value;
+
+            Vst::String128 text {};
+            ASSERT_EQ (controller->getParamStringByValue (id, value, text), kResultTrue);
+        }
+    });
+
+    EXPECT_GT (run.getBlocks(), 0);
+
+    // With the transport stopped the controller hands a value to the processor at once.
+    controller->setParamNormalized (ids[0], 0.3);
+    EXPECT_DOUBLE_EQ (controller->getParamNormalized (ids[0]), 0.3);
+    EXPECT_FLOAT_EQ (wrappedValue (0), 0.3f);
+}
+
+TEST_P (BundleThreadTest, WrappedPluginReportsFromItsEditorThreadAndFromProcessing)
+{
+    // The wrapped plug-in reports a change after every block, on the audio thread.
+    testPlugin().fn.tp_addTriggeredReport (TP_TRIGGER_PROCESS, TP_REPORT_AUTOMATE, processParameter, processReportValue, 0);
+    start();
+    AudioRun run;
+
+    auto editorThread = [&]
+    {
+        for (int i = 0; i < editorReports; ++i)
+        {
+            testPlugin().beginEdit (effect, editorParameter);
+            testPlugin().automate (effect, editorParameter, editorValue (i));
+            testPlugin().endEdit (effect, editorParameter);
+        }
+    };
+
+    runWhileAudioRuns (run, [&]
+    {
+        for (int i = 0; i < hostIterations; ++i)
+        {
+            controller->setParamNormalized (ids[(size_t) i % 2], hostValue (i));
+            controller->getParamNormalized (ids[editorParameter]);
+            controller->getParamNormalized (ids[processParameter]);
+        }
+    }, { editorThread });
+
+    // Every block carried the report made inside it back to the host.
+    EXPECT_EQ (reported[ids[processParameter]].blocks, run.getBlocks());
+    EXPECT_DOUBLE_EQ (reported[ids[processParameter]].lastValue, processReportValue);
+
+    // The editor's last change reaches the host with the next block at the latest.
+    ASSERT_EQ (processBlock (run.getBlocks()), kResultOk);
+    EXPECT_GT (reported[ids[editorParameter]].blocks, 0);
+    EXPECT_FLOAT_EQ ((float) reported[ids[editorParameter]].lastValue, editorValue (editorReports - 1));
+    EXPECT_FLOAT_EQ (wrappedValue (editorParameter), editorValue (editorReports - 1));
+}
+
+TEST_P (BundleThreadTest, ProgramIsSwitchedThroughTheControllerWhileAudioRuns)
+{
+    const std::vector<std::string> programs { "Low", "Lower middle", "Upper middle", "High" };
+    testPlugin().setPrograms (programs);
+
+    for (int p = 0; p < (int) programs.size(); ++p)
+        testPlugin().fn.tp_setProgramParameterValue (p, 0, 0.1f + 0.2f * (float) p);
+
+    // The plug-in asks its host to update its display on every switch, as plug-ins do;
+    // JUCE passes that on from its message thread.
+    testPlugin().fn.tp_addTriggeredReport (effSetProgram, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f, 0);
+    audioIds = { ids[1] };
+    start();
+
+    std::optional<Vst::ParameterInfo> programParameter;
+
+    for (auto& info : plugin->getParameterInfos())
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            programParameter = info;
+
+    ASSERT_TRUE (programParameter.has_value());
+    ASSERT_EQ (programParameter->stepCount, (int) programs.size() - 1);
+    const auto programId = programParameter->id;
+    const auto normalised = [&] (int program) { return program / (double) programParameter->stepCount; };
+
+    AudioRun run;
+
+    runWhileAudioRuns (run, [&]
+    {
+        for (int i = 0; i < programSwitches; ++i)
+        {
+            controller->setParamNormalized (programId, normalised (i % (int) programs.size()));
+            controller->getParamNormalized (programId);
+            controller->getParamNormalized (ids[0]);
+        }
+    });
+
+    // Only the second parameter was automated: every program still holds its own
+    // value of the first.
+    for (int program = 0; program < (int) programs.size(); ++program)
+    {
+        controller->setParamNormalized (programId, normalised (program));
+        EXPECT_EQ (testPlugin().getEffectState (effect).currentProgram, program);
+        EXPECT_FLOAT_EQ (wrappedValue (0), 0.1f + 0.2f * (float) program);
+    }
+}
+
+TEST_P (BundleThreadTest, StateIsSavedWhileAudioRuns)
+{
+    // Hosts save their sessions from the message thread while audio goes on.
+    testPlugin().setPrograms ({ "First", "Second" });
+    audioIds = { ids[1] };
+    start();
+    controller->setParamNormalized (ids[0], 0.25);
+    AudioRun run;
+    std::vector<std::vector<std::uint8_t>> states;
+
+    runWhileAudioRuns (run, [&]
+    {
+        for (int i = 0; i < stateSaves; ++i)
+            states.push_back (plugin->getComponentState());
+    });
+
+    // Every state carries the value nobody changed while it was taken.
+    for (auto& state : states)
+    {
+        controller->setParamNormalized (ids[0], 0.9);
+        ASSERT_EQ (plugin->restoreComponentState (state), kResultTrue);
+        ASSERT_FLOAT_EQ (wrappedValue (0), 0.25f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Products, BundleThreadTest,
+                          ::testing::ValuesIn (casesFor ({ Wrapped::testPlugin })),
+                          pluginCaseName);
+
+} // namespace
+} // namespace bundletests
