@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything in build/test and runs the whole test suite,
 # then builds it once more under AddressSanitizer and UndefinedBehaviorSanitizer (build/asan)
-# and runs it again. SANITIZERS=0 skips the sanitizer run.
+# and runs it again, with bounded fuzz runs, and last builds and runs the thread tests
+# under ThreadSanitizer (build/tsan). SANITIZERS=0 skips both sanitizer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,14 +11,25 @@ bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD"
 jobs="${JOBS:-$(nproc)}"
 
-# Editor tests need an X display; give them a virtual one when there is none.
+# Editor tests need an X display; give them a virtual one when there is none. Words after
+# the preset go before the command (a launcher such as setarch).
 run_ctest() {
+    local preset="$1"
+    shift
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$1" -j "$jobs"
+        "$@" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" -j "$jobs"
     else
-        ctest --preset "$1" -j "$jobs"
+        "$@" ctest --preset "$preset" -j "$jobs"
     fi
 }
+
+# ThreadSanitizer's runtime (clang 14) cannot map its shadow memory in an address space
+# randomised over more than 28 bits, as newer kernels allow; the thread tests run
+# without address randomisation where the machine lets a process turn it off.
+without_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    without_aslr=(setarch "$(uname -m)" -R)
+fi
 
 cmake --preset test
 cmake --build --preset test -j "$jobs"
@@ -27,4 +39,8 @@ if [ "${SANITIZERS:-1}" != 0 ]; then
     cmake --preset asan
     cmake --build --preset asan -j "$jobs"
     run_ctest asan
+
+    cmake --preset tsan
+    cmake --build --preset tsan -j "$jobs"
+    run_ctest tsan "${without_aslr[@]}"
 fi

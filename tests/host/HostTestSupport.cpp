@@ -182,9 +182,21 @@ void HostTest::installNonLibrary()
     std::ofstream (wrappedPath()) << "This is a text file, not a plug-in.\n";
 }
 
+void HostTest::installFolder()
+{
+    removeWrapped();
+    fs::create_directories (fs::path (wrappedPath()) / "Contents");
+}
+
+void HostTest::installNoEntryPoint()
+{
+    removeWrapped();
+    fs::copy_file (hosttestpaths::noEntryPointModule, wrappedPath());
+}
+
 void HostTest::removeWrapped()
 {
-    fs::remove (wrappedPath());
+    fs::remove_all (wrappedPath());
 }
 
 RunResult HostTest::host (const std::vector<std::string>& args, const std::vector<std::string>& unset)

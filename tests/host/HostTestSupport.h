@@ -74,6 +74,8 @@ protected:
 
     void installTestPlugin();
     void installNonLibrary();
+    void installFolder();
+    void installNoEntryPoint();
     void removeWrapped();
 
     /** vst3-host with the arguments. */

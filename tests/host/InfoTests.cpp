@@ -3,6 +3,8 @@
 
 #include "HostTestSupport.h"
 
+#include <functional>
+
 namespace hosttests
 {
 namespace
@@ -28,13 +30,37 @@ TEST_P (InfoTest, WithoutTheWrappedPluginItSaysNotFoundOrNotLoadable)
     EXPECT_CONTAINS (result.out, "\"Factory Presets\", ID 1886548852, 1 program:\n        0  \"\"\n");
 }
 
-TEST_P (InfoTest, AFileThatIsNoPluginIsNotLoadable)
+TEST_P (InfoTest, EveryKindOfBrokenPluginIsNotFoundOrNotLoadable)
 {
-    installNonLibrary();
-    const auto result = host ({ "info", product().bundlePath });
+    const auto info = std::vector<std::string> { "info", product().bundlePath };
+
+    const std::vector<std::pair<std::string, std::function<RunResult()>>> cases
+    {
+        { "a folder",                      [&] { installFolder();       return host (info); } },
+        { "a file that is no library",     [&] { installNonLibrary();   return host (info); } },
+        { "a library without entry point", [&] { installNoEntryPoint(); return host (info); } },
+        { "an entry point giving null",    [&] { return scriptedHost ({ { "--fail", "null-effect" } }, info); } },
+        { "an effect with a wrong magic",  [&] { return scriptedHost ({ { "--fail", "bad-magic" } }, info); } },
+    };
+
+    for (auto& [what, run] : cases)
+    {
+        SCOPED_TRACE (what);
+        const auto result = run();
+
+        ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+        EXPECT_CONTAINS (result.out, notFound);
+        EXPECT_CONTAINS (result.out, "2081 in all; 2080 of them are the MIDI CC parameters");
+    }
+}
+
+TEST_P (InfoTest, ANegativeParameterCountLoadsWithoutParameters)
+{
+    const auto result = scriptedHost ({ { "--parameter-count", "-3" } }, { "info", product().bundlePath });
 
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
-    EXPECT_CONTAINS (result.out, notFound);
+    EXPECT_CONTAINS (result.out, "Wrapped plug-in: found (0 parameters, 1 program)");
+    EXPECT_CONTAINS (result.out, "2081 in all; 2080 of them are the MIDI CC parameters");
 }
 
 TEST_P (InfoTest, TheClassesCarryTheProductsIdentity)

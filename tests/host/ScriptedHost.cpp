@@ -29,6 +29,13 @@ namespace
         return parts;
     }
 
+    int failureMode (const std::string& name)
+    {
+        if (name == "null-effect")  return TP_FAIL_NULL_EFFECT;
+        if (name == "bad-magic")    return TP_FAIL_BAD_MAGIC;
+        throw std::invalid_argument ("unknown failure " + name);
+    }
+
     void applyScript (TestPluginControl& plugin, const std::string& option, const std::string& value)
     {
         if (option == "--gain")                 plugin.setGain (std::stof (value));
@@ -37,7 +44,9 @@ namespace
         else if (option == "--latency")         plugin.setLatency (std::stoi (value));
         else if (option == "--programs")        plugin.setPrograms (split (value, ','));
         else if (option == "--parameters")      plugin.setParameters (split (value, ','));
+        else if (option == "--parameter-count") plugin.setParameterCount (std::stoi (value));
         else if (option == "--time-requests")   plugin.fn.tp_setTimeRequestInProcess (1, std::stoi (value));
+        else if (option == "--fail")            plugin.setFailureMode (failureMode (value));
         else throw std::invalid_argument ("unknown script option " + option);
     }
 
