@@ -1,6 +1,9 @@
 #include "BundleTestSupport.h"
 
 #include "BuiltBundles.h"
+#include "Strings.h"
+
+#include "pluginterfaces/vst/ivstunits.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -198,6 +201,35 @@ Steinberg::Vst::ParamID parameterIdForName (const std::string& name)
         hash = 31 * hash + (Steinberg::uint32) (unsigned char) c;
 
     return hash & 0x7fffffff;
+}
+
+//==============================================================================
+ProgramList readProgramList (vst3harness::Vst3Plugin& plugin)
+{
+    using namespace Steinberg;
+
+    ProgramList list;
+    const auto units = plugin.queryController<Vst::IUnitInfo>();
+
+    if (units == nullptr || units->getProgramListCount() < 1)
+        return list;
+
+    Vst::ProgramListInfo info {};
+
+    if (units->getProgramListInfo (0, info) != kResultTrue)
+        return list;
+
+    list.name = vst3harness::toUtf8 (info.name);
+    list.count = info.programCount;
+
+    for (int i = 0; i < info.programCount; ++i)
+    {
+        Vst::String128 name {};
+        units->getProgramName (info.id, i, name);
+        list.names.push_back (vst3harness::toUtf8 (name));
+    }
+
+    return list;
 }
 
 } // namespace bundletests

@@ -138,4 +138,14 @@ void fillWithTestSignal (vst3harness::AudioBuffers& buffers, int numSamples);
 */
 Steinberg::Vst::ParamID parameterIdForName (const std::string& name);
 
+/** The controller's first program list as IUnitInfo gives it; empty without one. */
+struct ProgramList
+{
+    std::string name;
+    int count = 0;
+    std::vector<std::string> names;
+};
+
+ProgramList readProgramList (vst3harness::Vst3Plugin& plugin);
+
 } // namespace bundletests

@@ -100,39 +100,6 @@ std::vector<Edit> editsOf (const std::vector<Edit>& edits, Vst::ParamID id)
     return result;
 }
 
-struct ProgramList
-{
-    std::string name;
-    int count = 0;
-    std::vector<std::string> names;
-};
-
-ProgramList readProgramList (Vst3Plugin& plugin)
-{
-    ProgramList list;
-    const auto units = plugin.queryController<Vst::IUnitInfo>();
-
-    if (units == nullptr || units->getProgramListCount() < 1)
-        return list;
-
-    Vst::ProgramListInfo info {};
-
-    if (units->getProgramListInfo (0, info) != kResultTrue)
-        return list;
-
-    list.name = toUtf8 (info.name);
-    list.count = info.programCount;
-
-    for (int i = 0; i < info.programCount; ++i)
-    {
-        Vst::String128 name {};
-        units->getProgramName (info.id, i, name);
-        list.names.push_back (toUtf8 (name));
-    }
-
-    return list;
-}
-
 //==============================================================================
 TEST_P (ProgramTest, ValuesFromTheControllerAndFromBlocksReachTheWrappedPlugin)
 {

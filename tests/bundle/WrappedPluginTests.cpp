@@ -23,37 +23,6 @@ constexpr int numMidiControllerParameters = 16 * Vst::kCountCtrlNumber;
 
 const std::vector<std::string> scriptedNames { "Delay Time", "Feedback", "Tone", "Width", "Dry/Wet" };
 
-struct ProgramList
-{
-    int count = 0;
-    std::vector<std::string> names;
-};
-
-ProgramList readProgramList (Vst3Plugin& plugin)
-{
-    ProgramList list;
-    const auto units = plugin.queryController<Vst::IUnitInfo>();
-
-    if (units == nullptr || units->getProgramListCount() < 1)
-        return list;
-
-    Vst::ProgramListInfo info {};
-
-    if (units->getProgramListInfo (0, info) != kResultTrue)
-        return list;
-
-    list.count = info.programCount;
-
-    for (int i = 0; i < info.programCount; ++i)
-    {
-        Vst::String128 name {};
-        units->getProgramName (info.id, i, name);
-        list.names.push_back (toUtf8 (name));
-    }
-
-    return list;
-}
-
 /** The IDs JUCE's wrapper gives its own parameters. It numbers them one way for a
     processor whose parameters are all objects of JUCE's parameter classes (as one
     without any parameters counts) and another way for one that publishes its

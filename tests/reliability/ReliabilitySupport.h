@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -47,24 +48,43 @@ constexpr bool underSanitizer = RELIABILITY_UNDER_SANITIZER != 0;
     count, while a leak raises every one of them.
 */
 constexpr int warmUpCycles = 100;
+constexpr int cyclesPerMeasurement = 10;
 
 /** Under a sanitizer its leak check, which sees what any one cycle leaves behind, takes
-    over from the memory figures, and a cycle costs many times more: fewer serve. */
-constexpr int totalCycles = underSanitizer ? 200 : 1000;
-constexpr int cyclesPerMeasurement = 10;
-constexpr long long measuredCycles = totalCycles - warmUpCycles;
+    over from the memory figures, and a cycle costs many times more: fewer serve in the
+    test command. RELIABILITY_CYCLES sets another count (scripts/long-runs.sh runs the
+    full thousand under the sanitizers); a count below the warm-up is taken as the
+    warm-up and one measurement.
+*/
+inline int totalCycles()
+{
+    static const int cycles = []
+    {
+        const auto* setting = std::getenv ("RELIABILITY_CYCLES");
+        const auto fromSetting = setting != nullptr ? std::atoi (setting) : 0;
+        const auto chosen = fromSetting > 0 ? fromSetting : (underSanitizer ? 200 : 1000);
+        return std::max (chosen, warmUpCycles + cyclesPerMeasurement);
+    }();
+
+    return cycles;
+}
 
 /** glibc hands out no chunk smaller than 32 bytes on a 64-bit machine, so one leaked
     allocation per cycle, however small, adds at least 32 bytes per measured cycle to
-    the heap: 28,800 bytes. The heap tolerance is half of that.
+    the heap: 28,800 bytes over the 900 measured cycles of a thousand. The heap
+    tolerance is half of that.
 
     Resident memory is the witness for what bypasses the allocator's counts: leaked
     mappings and thread stacks. Small leaked chunks may fill holes in pages that are
     resident anyway, so it need not see a small leak at all; its tolerance of 16 pages
-    lies far below the smallest page-sized leak, one page per cycle: 3.6 MB.
+    lies far below the smallest page-sized leak, one page per cycle: 3.6 MB over 900.
 */
-constexpr long long smallestLeakOverMeasuredCycles = 32 * measuredCycles;
-constexpr long long heapTolerance = smallestLeakOverMeasuredCycles / 2;
+inline long long heapTolerance()
+{
+    const long long measuredCycles = totalCycles() - warmUpCycles;
+    return 32 * measuredCycles / 2;
+}
+
 constexpr long long residentTolerance = 16 * 4096;
 
 struct MemoryFigures
@@ -129,7 +149,9 @@ RepetitionFigures repeatCycles (RunCycle&& runCycle)
             lowest.keepLowest (now);
     };
 
-    for (int cycle = 0; cycle < totalCycles; ++cycle)
+    const auto numCycles = totalCycles();
+
+    for (int cycle = 0; cycle < numCycles; ++cycle)
     {
         runCycle (cycle);
 
@@ -144,7 +166,7 @@ RepetitionFigures repeatCycles (RunCycle&& runCycle)
         if (const auto sinceWindow = cycle - (warmUpCycles - cyclesPerMeasurement); sinceWindow >= 0 && cycle < warmUpCycles)
             measureInto (figures.afterWarmUp, sinceWindow == 0);
 
-        if (const auto sinceWindow = cycle - (totalCycles - cyclesPerMeasurement); sinceWindow >= 0)
+        if (const auto sinceWindow = cycle - (numCycles - cyclesPerMeasurement); sinceWindow >= 0)
             measureInto (figures.afterAll, sinceWindow == 0);
     }
 
@@ -159,14 +181,14 @@ inline void expectNoGrowth (const RepetitionFigures& figures, const std::string&
     std::cout << what << ": " << figures.cycles << " cycles in " << figures.seconds << " s\n"
               << "  before:              " << figures.before << "\n"
               << "  after " << warmUpCycles << " cycles:    " << figures.afterWarmUp << "\n"
-              << "  after " << totalCycles << " cycles:   " << figures.afterAll << "\n"
+              << "  after " << totalCycles() << " cycles:   " << figures.afterAll << "\n"
               << "  growth after warm-up: resident " << figures.afterAll.resident - figures.afterWarmUp.resident
               << " bytes, heap " << figures.afterAll.heap - figures.afterWarmUp.heap << " bytes" << std::endl;
 
-    if (underSanitizer || figures.cycles < totalCycles)
+    if (underSanitizer || figures.cycles < totalCycles())
         return;   // a sanitizer build is judged by its leak check at exit
 
-    EXPECT_LE (figures.afterAll.heap - figures.afterWarmUp.heap, heapTolerance) << what;
+    EXPECT_LE (figures.afterAll.heap - figures.afterWarmUp.heap, heapTolerance()) << what;
     EXPECT_LE (figures.afterAll.resident - figures.afterWarmUp.resident, residentTolerance) << what;
 }
 
