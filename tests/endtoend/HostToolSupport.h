@@ -3,48 +3,29 @@
 #include "Signals.h"
 #include "StandInFolder.h"
 
+#include "ProgramRun.h"
+#include "TestAudio.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace endtoend
 {
 
-/** What one run of a program gave. */
-struct RunResult
-{
-    int exitCode = -1;
-    std::string out, err;
-};
-
-void PrintTo (const RunResult& result, std::ostream* os);
-
-/** Runs a program with the arguments, stdin closed, and waits for it. */
-RunResult runProgram (const std::vector<std::string>& args);
-
-::testing::AssertionResult assertContains (const char*, const char*, const std::string& text, const std::string& fragment);
-
-#define EXPECT_CONTAINS(text, fragment)  EXPECT_PRED_FORMAT2 (::endtoend::assertContains, text, fragment)
+// The helpers shared with the other suites that run programs, under this suite's names.
+using testsupport::Audio;
+using testsupport::RunResult;
+using testsupport::assertContains;
+using testsupport::readAudio;
+using testsupport::runProgram;
+using testsupport::writeAudio;
 
 //==============================================================================
-/** Audio as the tests write and read it: 32-bit float WAV. */
-struct Audio
-{
-    double sampleRate = 48000.0;
-    std::vector<std::vector<float>> channels;
-
-    int getNumSamples() const   { return channels.empty() ? 0 : (int) channels[0].size(); }
-};
-
 /** Silence of the length with one sample at 1 at the position, in one channel. */
 Audio makeImpulse (double sampleRate, int position, int length);
-
-void writeAudio (const std::string& path, const Audio& audio);
-std::optional<Audio> readAudio (const std::string& path);
 
 //==============================================================================
 /** One row of the parameter table that "vst3-host info" prints. */

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ProgramRun.h"
+#include "TestAudio.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +15,16 @@ namespace hosttests
 {
 
 namespace fs = std::filesystem;
+
+// The helpers shared with the other suites that run programs, under this suite's names.
+using testsupport::Audio;
+using testsupport::RunResult;
+using testsupport::assertContains;
+using testsupport::assertLacks;
+using testsupport::countOf;
+using testsupport::readAudio;
+using testsupport::runProgram;
+using testsupport::writeAudio;
 
 /** A product this build made a bundle of. */
 struct Product
@@ -28,31 +40,6 @@ std::string productCaseName (const ::testing::TestParamInfo<Product>& info);
 std::string hostPath();
 std::string scriptedHostPath();
 std::string testPluginPath();
-
-//==============================================================================
-/** What one run of a program gave. */
-struct RunResult
-{
-    int exitCode = -1;
-    std::string out, err;
-};
-
-void PrintTo (const RunResult& result, std::ostream* os);
-
-/** Runs a program with the arguments, stdin closed, and waits for it. Environment
-    variables named in `unset` are removed from its environment.
-*/
-RunResult runProgram (const std::vector<std::string>& args, const std::vector<std::string>& unset = {});
-
-/** The number of times the text occurs. */
-int countOf (const std::string& text, const std::string& fragment);
-
-/** gtest assertions that a text holds a fragment, or not; they print both. */
-::testing::AssertionResult assertContains (const char*, const char*, const std::string& text, const std::string& fragment);
-::testing::AssertionResult assertLacks (const char*, const char*, const std::string& text, const std::string& fragment);
-
-#define EXPECT_CONTAINS(text, fragment)  EXPECT_PRED_FORMAT2 (::hosttests::assertContains, text, fragment)
-#define EXPECT_LACKS(text, fragment)     EXPECT_PRED_FORMAT2 (::hosttests::assertLacks, text, fragment)
 
 //==============================================================================
 /** One product with its folder of wrapped plug-ins, a folder of files for the test
@@ -94,22 +81,7 @@ protected:
 };
 
 //==============================================================================
-/** A plain 32-bit float WAV file: numChannels channels of the given samples. */
-struct Audio
-{
-    double sampleRate = 48000.0;
-    std::vector<std::vector<float>> channels;
-
-    int getNumSamples() const   { return channels.empty() ? 0 : (int) channels[0].size(); }
-};
-
 /** A ramp per channel, different for each: well inside [-1, 1] and never silent. */
 Audio makeTestAudio (int numChannels, int numSamples, double sampleRate);
-
-/** Writes the audio in the format of the file's extension (wav, aiff, flac). */
-void writeAudio (const std::string& path, const Audio& audio, int bitsPerSample = 32);
-
-/** Reads any format JUCE's basic formats read; nothing when it cannot. */
-std::optional<Audio> readAudio (const std::string& path);
 
 } // namespace hosttests
