@@ -255,4 +255,16 @@ void HostedPlugin::processSilence()
     instance->processBlock (buffer, midi);
 }
 
+void HostedPlugin::refreshParameterValues()
+{
+    // JUCE's VST3 hosting answers getValue from a copy of its own. Values the plug-in
+    // reports in a block's output parameter changes go to the controller only, and a
+    // plug-in that changes program off its message thread reports the program's values
+    // that way, so the copy keeps the old program's. JUCE re-reads the copy from the
+    // controller whenever it restores a state: restore the plug-in's current one.
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
 } // namespace vst3host

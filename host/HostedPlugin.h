@@ -58,6 +58,12 @@ public:
     */
     void processSilence();
 
+    /** Brings the parameter values that JUCE's hosting shows up to date with the
+        plug-in's controller, which alone hears of the values the plug-in reports
+        itself (a new program's, for instance). Call it before showing values.
+    */
+    void refreshParameterValues();
+
     /** The parameters a person sets: neither JUCE's MIDI CC stand-ins nor hidden ones. */
     juce::Array<juce::AudioProcessorParameter*> getSettableParameters() const;
 

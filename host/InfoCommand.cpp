@@ -209,16 +209,46 @@ namespace
         return summary;
     }
 
-    std::string padded (const std::string& text, std::size_t width)
-    {
-        return text + std::string (width > text.size() ? width - text.size() : 0, ' ');
-    }
-
     std::string hexId (Vst::ParamID id)
     {
         std::ostringstream s;
         s << "0x" << std::hex << std::setw (8) << std::setfill ('0') << id;
         return s.str();
+    }
+
+    using TableRow = std::vector<std::string>;
+
+    /** Each column as wide as its longest cell and two spaces, and at least as wide
+        as asked, so that no cell runs into the next one.
+    */
+    std::vector<std::size_t> findColumnWidths (const std::vector<TableRow>& rows, std::vector<std::size_t> widths)
+    {
+        for (auto& row : rows)
+            for (std::size_t column = 0; column < row.size() && column < widths.size(); ++column)
+                widths[column] = std::max (widths[column], row[column].size() + 2);
+
+        return widths;
+    }
+
+    /** The cells padded to their columns' widths; the last one as it is. */
+    std::string joinCells (const TableRow& row, const std::vector<std::size_t>& widths)
+    {
+        std::string line;
+
+        for (std::size_t column = 0; column < row.size(); ++column)
+            line += column + 1 < row.size() ? row[column] + std::string (widths[column] - row[column].size(), ' ')
+                                            : row[column];
+
+        return line;
+    }
+
+    TableRow describeParameter (const Vst3Plugin& plugin, const Vst::ParameterInfo& info)
+    {
+        const auto current = plugin.getController()->getParamNormalized (info.id);
+        return { quoted (getTitle (info)), quoted (getUnits (info)), std::to_string (info.stepCount),
+                 (info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? "yes" : "no",
+                 describeNumber (info.defaultNormalizedValue), describeValue (plugin, info.id, current),
+                 describeFlags (info.flags) };
     }
 
     void printParameters (const Vst3Plugin& plugin, const ParameterSummary& summary, std::ostream& out)
@@ -230,28 +260,17 @@ namespace
 
         out << "):\n";
 
-        std::size_t titleWidth = 7, unitsWidth = 7;
+        std::vector<TableRow> rows { { "title", "units", "steps", "automatable", "default", "value", "flags" } };
 
         for (auto& p : summary.listed)
-        {
-            titleWidth = std::max (titleWidth, quoted (getTitle (p.info)).size() + 2);
-            unitsWidth = std::max (unitsWidth, quoted (getUnits (p.info)).size() + 2);
-        }
+            rows.push_back (describeParameter (plugin, p.info));
 
-        out << "  index  ID          " << padded ("title", titleWidth) << padded ("units", unitsWidth)
-            << "steps  automatable  " << padded ("default", 9) << padded ("value", 22) << "flags\n";
+        const auto widths = findColumnWidths (rows, { 7, 7, 7, 13, 9, 22 });
+        out << "  index  ID          " << joinCells (rows[0], widths) << "\n";
 
-        for (auto& p : summary.listed)
-        {
-            const auto current = plugin.getController()->getParamNormalized (p.info.id);
-            out << "  " << std::setw (5) << p.index << "  " << hexId (p.info.id) << "  "
-                << padded (quoted (getTitle (p.info)), titleWidth) << padded (quoted (getUnits (p.info)), unitsWidth)
-                << padded (std::to_string (p.info.stepCount), 7)
-                << padded ((p.info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? "yes" : "no", 13)
-                << padded (describeNumber (p.info.defaultNormalizedValue), 9)
-                << padded (describeValue (plugin, p.info.id, current), 22)
-                << describeFlags (p.info.flags) << "\n";
-        }
+        for (std::size_t i = 0; i < summary.listed.size(); ++i)
+            out << "  " << std::setw (5) << summary.listed[i].index << "  " << hexId (summary.listed[i].info.id) << "  "
+                << joinCells (rows[i + 1], widths) << "\n";
     }
 
     //==============================================================================

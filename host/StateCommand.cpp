@@ -19,6 +19,7 @@ namespace
 
     void printCurrentSettings (HostedPlugin& hosted, std::ostream& out)
     {
+        hosted.refreshParameterValues();
         auto& plugin = hosted.getInstance();
         const auto program = plugin.getCurrentProgram();
 

@@ -3,7 +3,10 @@
 
 #include "HostTestSupport.h"
 
+#include <algorithm>
 #include <functional>
+#include <regex>
+#include <sstream>
 
 namespace hosttests
 {
@@ -110,6 +113,27 @@ TEST_P (InfoTest, WithTheTestPluginItListsItsParametersAndProgram)
     EXPECT_CONTAINS (result.out, "      2  0x1460a354  \"Switch\"");
     EXPECT_CONTAINS (result.out, "  1      yes          0.0000   0.0000 \"Off\"");    // Switch: one step
     EXPECT_CONTAINS (result.out, "1 program:\n        0  \"Default\"\n");
+}
+
+TEST_P (InfoTest, ALongValueTextKeepsItsColumnApartFromTheFlags)
+{
+    const std::string longText = "a value text far longer than the value column is wide";
+    const auto result = scriptedHost ({ { "--value-texts", "2=" + longText } }, { "info", product().bundlePath });
+    ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+
+    // The flags start two spaces or more after the long text, and in the same column
+    // on every row, so that the table still reads as one.
+    const std::regex row (R"re(^\s+\d+\s+0x[0-9a-f]{8}\s.*\S  +(\S+)$)re");
+    std::istringstream lines (result.out);
+    std::vector<std::size_t> flagColumns;
+
+    for (std::string line; std::getline (lines, line);)
+        if (std::smatch m; std::regex_match (line, m, row))
+            flagColumns.push_back ((std::size_t) m.position (1));
+
+    EXPECT_CONTAINS (result.out, "  0.0000 \"" + longText + "\"  ");
+    ASSERT_EQ (flagColumns.size(), 5u) << result.out;   // the test plug-in's four and the bypass
+    EXPECT_EQ (std::count (flagColumns.begin(), flagColumns.end(), flagColumns[0]), 5) << result.out;
 }
 
 TEST_P (InfoTest, LatencyTailAndProgramsComeFromTheWrappedPlugin)

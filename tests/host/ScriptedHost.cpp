@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace
@@ -36,6 +37,36 @@ namespace
         throw std::invalid_argument ("unknown failure " + name);
     }
 
+    /** "PROGRAM:INDEX=VALUE,...": what each program holds instead of the initial values. */
+    void setProgramValues (TestPluginControl& plugin, const std::string& list)
+    {
+        for (auto& entry : split (list, ','))
+        {
+            const auto colon = entry.find (':'), equals = entry.find ('=');
+
+            if (colon == std::string::npos || equals == std::string::npos || equals < colon)
+                throw std::invalid_argument ("--program-values needs PROGRAM:INDEX=VALUE, not " + entry);
+
+            plugin.fn.tp_setProgramParameterValue (std::stoi (entry.substr (0, colon)),
+                                                   std::stoi (entry.substr (colon + 1, equals - colon - 1)),
+                                                   std::stof (entry.substr (equals + 1)));
+        }
+    }
+
+    /** "INDEX=TEXT,...": the parameter shows TEXT whatever its value. */
+    void setValueTexts (TestPluginControl& plugin, const std::string& list)
+    {
+        for (auto& entry : split (list, ','))
+        {
+            const auto equals = entry.find ('=');
+
+            if (equals == std::string::npos)
+                throw std::invalid_argument ("--value-texts needs INDEX=TEXT, not " + entry);
+
+            plugin.setParameterTextSteps (std::stoi (entry.substr (0, equals)), { { 0.0f, entry.substr (equals + 1) } });
+        }
+    }
+
     void applyScript (TestPluginControl& plugin, const std::string& option, const std::string& value)
     {
         if (option == "--gain")                 plugin.setGain (std::stof (value));
@@ -45,6 +76,8 @@ namespace
         else if (option == "--programs")        plugin.setPrograms (split (value, ','));
         else if (option == "--parameters")      plugin.setParameters (split (value, ','));
         else if (option == "--parameter-count") plugin.setParameterCount (std::stoi (value));
+        else if (option == "--program-values")  setProgramValues (plugin, value);
+        else if (option == "--value-texts")     setValueTexts (plugin, value);
         else if (option == "--time-requests")   plugin.fn.tp_setTimeRequestInProcess (1, std::stoi (value));
         else if (option == "--fail")            plugin.setFailureMode (failureMode (value));
         else throw std::invalid_argument ("unknown script option " + option);
@@ -94,15 +127,23 @@ int main (int argc, char* argv[])
         for (auto category : { TP_LOG_PROCESS, TP_LOG_GET_PARAMETER, TP_LOG_IDLE })
             plugin.setLogCategory (category, false);
 
-        for (auto& [option, value] : script)
-            if (option != "--wrapped" && option != "--report")
-                applyScript (plugin, option, value);
+        // Values and texts of programs and parameters go after the options that
+        // rebuild the lists of programs and parameters, which would drop them.
+        const std::set<std::string> refinements { "--program-values", "--value-texts" };
+
+        for (const auto refining : { false, true })
+            for (auto& [option, value] : script)
+                if (option != "--wrapped" && option != "--report" && (refinements.count (option) != 0) == refining)
+                    applyScript (plugin, option, value);
 
         const auto result = vst3host::runHost ({ args.begin() + (long) i + 1, args.end() }, { std::cout, std::cerr });
 
         if (script.count ("--report") != 0)
             writeReport (plugin, script["--report"]);
 
+        // An effect the host refused for its wrong magic was never closed: the test
+        // plug-in keeps it until a reset.
+        plugin.reset();
         return result;
     }
     catch (const std::exception& e)

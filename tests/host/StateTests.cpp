@@ -12,6 +12,10 @@ using StateTest = HostTest;
 
 const std::map<std::string, std::string> threePrograms { { "--programs", "Warm,Bright,Dark" } };
 
+// Bright and Dark hold Gain and Mix values of their own; Warm the initial ones (0.5, 1).
+const std::map<std::string, std::string> programsWithValues { { "--programs", "Warm,Bright,Dark" },
+                                                              { "--program-values", "1:0=0.125,1:1=0.375,2:0=0.875,2:1=0.625" } };
+
 TEST_P (StateTest, SaveAndLoadBringBackAChangedParameterAndTheProgram)
 {
     const auto preset = file ("state.vstpreset");
@@ -34,6 +38,42 @@ TEST_P (StateTest, SaveAndLoadBringBackAChangedParameterAndTheProgram)
     ASSERT_EQ (info.exitCode, 0) << ::testing::PrintToString (info);
     EXPECT_CONTAINS (info.out, "  0.2500 \"0.250\"");
     EXPECT_CONTAINS (info.out, "        2  \"Dark\"  (current)\n");
+}
+
+TEST_P (StateTest, AChosenProgramShowsItsOwnValuesOnSaveAndLoad)
+{
+    // The adapter reports a new program's values to the host; what state save prints
+    // and the file holds must both be that program's, not the one it started with.
+    struct Case
+    {
+        std::vector<std::string> settings;
+        std::string program, gain, mix;
+    };
+
+    const std::vector<Case> cases {
+        { { "--program", "2" },                      "2", "0.8750 \"0.875\"", "0.6250 \"0.625\"" },
+        { { "--program", "1", "--set", "Mix=0.25" }, "1", "0.1250 \"0.125\"", "0.2500 \"0.250\"" },   // the set value wins
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (c.settings));
+        const auto preset = file ("program" + c.program + ".vstpreset");
+
+        std::vector<std::string> save { "state", "save", product().bundlePath, preset };
+        save.insert (save.end(), c.settings.begin(), c.settings.end());
+
+        for (const auto& args : { save, std::vector<std::string> { "state", "load", product().bundlePath, preset } })
+        {
+            SCOPED_TRACE (args[1]);
+            const auto result = scriptedHost (programsWithValues, args);
+
+            ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
+            EXPECT_CONTAINS (result.out, "Program: " + c.program + " of 3\n");
+            EXPECT_CONTAINS (result.out, "  \"Gain\" = " + c.gain + "\n");
+            EXPECT_CONTAINS (result.out, "  \"Mix\" = " + c.mix + "\n");
+        }
+    }
 }
 
 TEST_P (StateTest, WithoutAStateThePluginStartsAtItsDefaults)
