@@ -18,17 +18,13 @@ log=build/asan/long-runs.log
 cmake --preset asan -DADAPTER_FUZZ_SECONDS="${FUZZ_SECONDS:-600}"
 cmake --build --preset asan -j "$jobs"
 
-run() {
-    RELIABILITY_CYCLES="${CYCLES:-1000}" ctest --preset asan -j "$jobs" -V -R '^(Reliability|Fuzz)\.'
-}
+run=(env RELIABILITY_CYCLES="${CYCLES:-1000}" ctest --preset asan -j "$jobs" -V -R '^(Reliability|Fuzz)\.')
 
 if [ -z "${DISPLAY:-}" ]; then
-    export -f run
-    export jobs
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c run 2>&1 | tee "$log"
-else
-    run 2>&1 | tee "$log"
+    run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
 fi
+
+"${run[@]}" 2>&1 | tee "$log"
 
 echo
 echo "Figures:"
