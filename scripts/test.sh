@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything in build/test and runs the whole test suite,
 # then builds it once more under AddressSanitizer and UndefinedBehaviorSanitizer (build/asan,
-# without the stand-in plug-ins) and runs it again, with bounded fuzz runs, and last builds and runs the thread tests
-# under ThreadSanitizer (build/tsan). SANITIZERS=0 skips both sanitizer runs.
+# without the stand-in plug-ins and vst3-host) and runs it again, with bounded fuzz runs, and
+# last builds and runs the thread tests under ThreadSanitizer (build/tsan). SANITIZERS=0
+# skips both sanitizer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

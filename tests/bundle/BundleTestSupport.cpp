@@ -5,9 +5,11 @@
 
 #include "pluginterfaces/vst/ivstunits.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace bundletests
 {
@@ -18,7 +20,7 @@ using Steinberg::Vst::kMain;
 
 const std::vector<ProductFacts>& allProducts()
 {
-    static const std::vector<ProductFacts> products {
+    static const std::vector<ProductFacts> known {
         { "Ambrel",  "1.0.3", "QnMb", "Fx|Delay",
           { { "Input", kMain } },
           { { "Output", kMain } } },
@@ -27,7 +29,16 @@ const std::vector<ProductFacts>& allProducts()
           { { "Output", kMain } } }
     };
 
-    return products;
+    // A build may make only some of the products (ADAPTER_ONLY_PRODUCTS).
+    static const std::vector<ProductFacts> built = []
+    {
+        std::vector<ProductFacts> result;
+        std::copy_if (known.begin(), known.end(), std::back_inserter (result),
+                      [] (auto& product) { return ! findBuiltBundle (product.name).empty(); });
+        return result;
+    }();
+
+    return built;
 }
 
 void PrintTo (const ProductFacts& product, std::ostream* os)
