@@ -15,7 +15,6 @@ namespace
 {
 
 using reliability::AudioRun;
-using reliability::ThreadGroup;
 
 constexpr int blockSize = 128;
 constexpr int hostIterations = 2000;
@@ -78,21 +77,7 @@ protected:
     void runWhileAudioRuns (AudioRun& run, std::function<void()> messageThreadWork,
                             std::vector<std::function<void()>> otherWork = {})
     {
-        ThreadGroup threads;
-        threads.add ([&] { processUntilFinished (run); });
-
-        ThreadGroup others;
-
-        for (auto& work : otherWork)
-            others.add ([&run, work] { run.waitForFirstBlock(); work(); });
-
-        threads.start();
-        others.start();
-        run.waitForFirstBlock();
-        messageThreadWork();
-        others.join();
-        run.finish();
-        threads.join();
+        reliability::runWhileAudioRuns (run, [&] { processUntilFinished (run); }, std::move (messageThreadWork), otherWork);
     }
 
     std::vector<RecordingListener::Event> eventsFor (RecordingListener::Kind kind, int index)

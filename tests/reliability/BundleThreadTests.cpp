@@ -20,7 +20,6 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 using reliability::AudioRun;
-using reliability::ThreadGroup;
 
 constexpr int blockSize = 128;
 constexpr int hostIterations = 2000;
@@ -99,21 +98,7 @@ protected:
     void runWhileAudioRuns (AudioRun& run, std::function<void()> messageThreadWork,
                             std::vector<std::function<void()>> otherWork = {})
     {
-        ThreadGroup audio;
-        audio.add ([&] { processUntilFinished (run); });
-
-        ThreadGroup others;
-
-        for (auto& work : otherWork)
-            others.add ([&run, work] { run.waitForFirstBlock(); work(); });
-
-        audio.start();
-        others.start();
-        run.waitForFirstBlock();
-        messageThreadWork();
-        others.join();
-        run.finish();
-        audio.join();
+        reliability::runWhileAudioRuns (run, [&] { processUntilFinished (run); }, std::move (messageThreadWork), otherWork);
 
         EXPECT_EQ (failedBlocks, 0);
     }

@@ -255,4 +255,28 @@ private:
     std::atomic<bool> finished { false };
 };
 
+/** Runs audioWork on an audio thread of its own, which keeps processing until told to
+    finish, while messageThreadWork runs on this thread and each of otherWork on a
+    thread of its own; all but the audio thread begin once the first block is done,
+    and the audio thread finishes when all the others have. */
+inline void runWhileAudioRuns (AudioRun& run, std::function<void()> audioWork, std::function<void()> messageThreadWork,
+                               const std::vector<std::function<void()>>& otherWork)
+{
+    ThreadGroup audio;
+    audio.add (std::move (audioWork));
+
+    ThreadGroup others;
+
+    for (auto& work : otherWork)
+        others.add ([&run, work] { run.waitForFirstBlock(); work(); });
+
+    audio.start();
+    others.start();
+    run.waitForFirstBlock();
+    messageThreadWork();
+    others.join();
+    run.finish();
+    audio.join();
+}
+
 } // namespace reliability
