@@ -65,7 +65,6 @@ function (adapter_add_product productFile)
 
     set (productDefinitions
          ADAPTER_WRAPPED_FILE_NAME="${PRODUCT_WRAPPED_BUNDLE}${ADAPTER_WRAPPED_EXTENSION}"
-         ADAPTER_PLUGIN_FOLDER="${ADAPTER_PLUGIN_FOLDER}"
          ADAPTER_MANUFACTURER_CODE="${ADAPTER_MANUFACTURER_CODE}"
          ADAPTER_BANK_PROGRAMS=${PRODUCT_BANK_PROGRAMS}
          ADAPTER_BANK_SLOTS=${PRODUCT_BANK_SLOTS})
@@ -73,6 +72,12 @@ function (adapter_add_product productFile)
         list (APPEND productDefinitions "JucePlugin_PreferredChannelConfigurations=${PRODUCT_CHANNEL_CONFIGS}")
     endif()
     target_compile_definitions (${product} PUBLIC ${ADAPTER_JUCE_DEFINITIONS} ${productDefinitions})
+
+    # The wrapped plug-ins' folder reaches only the one file that reads it, so that
+    # builds differing in nothing else (a test build and a release build) share every
+    # other compile in the compiler cache.
+    set_source_files_properties ("${PROJECT_SOURCE_DIR}/adapter/Platform.cpp" PROPERTIES
+                                 COMPILE_DEFINITIONS "ADAPTER_PLUGIN_FOLDER=\"${ADAPTER_PLUGIN_FOLDER}\"")
 
     target_link_libraries (${product}
         PRIVATE ${ADAPTER_JUCE_MODULES}
