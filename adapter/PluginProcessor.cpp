@@ -4,6 +4,7 @@
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,11 +40,44 @@ namespace
         return (char) ((JucePlugin_PluginCode >> (8 * (3 - position))) & 0xff);
     }
 
-    // The adapter whose report of a new program's values runs on this thread. JUCE's
-    // VST3 controller, told on its message thread, hands each value straight back
-    // through setParameter; by then another thread may have switched programs or set
-    // the parameter, and the value read for the report would overwrite the newer one.
-    thread_local const AdapterAudioProcessor* adapterReportingValues = nullptr;
+    // Until a host prepares the adapter its rate is 0, which JUCE's VST 2 hosting hands
+    // on as the plug-in's rate: plug-ins assert on it or divide by it.
+    constexpr double rateBeforeFirstPreparation = 44100.0;
+
+    //==============================================================================
+    /** Holds one of an adapter's reporting slots for the calling thread while a new
+        program's values are reported. With every slot taken (that many threads
+        reporting at once) the report goes out unguarded. */
+    class ScopedReportingThread
+    {
+    public:
+        using Slots = AdapterAudioProcessor::ReportingThreads;
+
+        explicit ScopedReportingThread (Slots& s) noexcept
+        {
+            for (auto& slot : s)
+            {
+                auto free = std::thread::id();
+
+                if (slot.compare_exchange_strong (free, std::this_thread::get_id()))
+                {
+                    claimed = &slot;
+                    break;
+                }
+            }
+        }
+
+        ~ScopedReportingThread()
+        {
+            if (claimed != nullptr)
+                claimed->store (std::thread::id());
+        }
+
+    private:
+        std::atomic<std::thread::id>* claimed = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedReportingThread)
+    };
 }
 
 //==============================================================================
@@ -101,7 +135,8 @@ void AdapterAudioProcessor::loadWrappedPlugin (const juce::File& folder)
     pluginDescription.numOutputChannels = 2;
     pluginDescription.hasSharedContainer = false;
 
-    wrappedPlugin = formatManager.createPluginInstance (pluginDescription, getSampleRate(), getBlockSize(), loadError);
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : rateBeforeFirstPreparation;
+    wrappedPlugin = formatManager.createPluginInstance (pluginDescription, rate, getBlockSize(), loadError);
 
     if (loadError.isNotEmpty() || wrappedPlugin == nullptr)
     {
@@ -113,8 +148,8 @@ void AdapterAudioProcessor::loadWrappedPlugin (const juce::File& folder)
         return;
     }
 
-    wrappedPlugin->prepareToPlay (getSampleRate(), getBlockSize());
-    wrappedPlugin->setPlayConfigDetails (2, 2, getSampleRate(), getBlockSize());
+    wrappedPlugin->prepareToPlay (rate, getBlockSize());
+    wrappedPlugin->setPlayConfigDetails (2, 2, rate, getBlockSize());
     wrappedPlugin->setPlayHead (getPlayHead());
     wrappedPlugin->addListener (this);
     wrappedEffect = static_cast<AEffect*> (wrappedPlugin->getPlatformSpecificData());
@@ -125,32 +160,37 @@ void AdapterAudioProcessor::loadWrappedPlugin (const juce::File& folder)
     numParameters = wrappedEffect->numParams;
     runsAsAAX = wrapperType == wrapperType_AAX;
     runsAsAU = wrapperType == wrapperType_AudioUnit;
-    buildParameterNames();
-    decideParameterIdSuffixes();
+    const auto wrappedNames = buildParameterNames();
+
+    // Under AAX the IDs are the table's numbered names, unique as they stand.
+    decideParameterIdSuffixes (runsAsAAX ? juce::StringArray() : wrappedNames);
     awaitingFirstRestore = AdapterPlatform::isHostProTools();
     setLatencySamples (wrappedPlugin->getLatencySamples());
 }
 
 //==============================================================================
-void AdapterAudioProcessor::buildParameterNames()
+juce::StringArray AdapterAudioProcessor::buildParameterNames()
 {
     parameterNames.clearQuick();
     parameterNames.minimiseStorageOverheads();
+    juce::StringArray wrappedNames;
 
     if (runsAsAAX && numParameters >= aaxParameterLimit)
         numParameters = aaxParameterLimit - 1;
     else if (numParameters <= 0)
     {
         numParameters = 0;   // a negative count in the effect record means no parameters
-        return;
+        return wrappedNames;
     }
 
     parameterNames.ensureStorageAllocated (numParameters);
+    wrappedNames.ensureStorageAllocated (numParameters);
     int validNumber = 1, placeholderNumber = 1;
 
     for (int index = 0; index < numParameters; ++index)
     {
         auto name = wrappedParameterName (index);
+        wrappedNames.add (name);
 
         if (runsAsAAX)
             name = makeAaxParameterName (index, validNumber, placeholderNumber);
@@ -159,6 +199,8 @@ void AdapterAudioProcessor::buildParameterNames()
 
         parameterNames.add (name);
     }
+
+    return wrappedNames;
 }
 
 juce::String AdapterAudioProcessor::makeAaxParameterName (int index, int& validNumber, int& placeholderNumber) const
@@ -179,15 +221,15 @@ juce::String AdapterAudioProcessor::makeAaxParameterName (int index, int& validN
     return name;
 }
 
-void AdapterAudioProcessor::decideParameterIdSuffixes()
+void AdapterAudioProcessor::decideParameterIdSuffixes (const juce::StringArray& idNames)
 {
-    const auto count = parameterNames.size();
+    const auto count = idNames.size();
     parameterIdSuffixes.assign ((size_t) count, {});
 
     std::unordered_map<juce::String, int> lastIndexOfName;
 
     for (int index = 0; index < count; ++index)
-        lastIndexOfName[parameterNames[index]] = index;
+        lastIndexOfName[idNames[index]] = index;
 
     // JUCE puts its program parameter, when there is one, between the bypass
     // parameter and the MIDI controller parameters.
@@ -208,7 +250,7 @@ void AdapterAudioProcessor::decideParameterIdSuffixes()
     for (int index = count; --index >= 0;)
     {
         // Most names need no suffix: the index text is made only for those that do.
-        const auto& name = parameterNames[index];
+        const auto& name = idNames[index];
         const auto indexSuffix = [index] { return "#" + juce::String (index); };
         auto suffix = lastIndexOfName[name] != index ? indexSuffix() : juce::String();
         auto id = vst3ParameterIdFor (name + suffix);
@@ -366,7 +408,7 @@ void AdapterAudioProcessor::reportValuesOfANewProgram()
     if (reportedProgram.exchange (program) == program)
         return;
 
-    const juce::ScopedValueSetter<const AdapterAudioProcessor*> reporting (adapterReportingValues, this);
+    const ScopedReportingThread reporting (reportingThreads);
 
     for (int index = 0; index < getNumParameters(); ++index)
         sendParamChangeMessageToListeners (index, getParameter (index));
@@ -522,10 +564,13 @@ void AdapterAudioProcessor::setAaxState (const void* data, size_t size)
 
 void AdapterAudioProcessor::setAuState (const void* data, size_t size)
 {
-    StateLayout::readAu (data, size, bankView(),
-                         wrappedCountLimitedTo (wrappedPlugin->getParameters().size(), bankParameterSlots),
-                         wrappedCountLimitedTo (wrappedPlugin->getNumPrograms(), bankProgramCount));
-    handBankMirrorToPlugin();
+    // A block the layout cannot read leaves the plug-in as it was: handing over the
+    // mirror regardless would replace its programs with whatever the mirror holds, zeros
+    // when nothing was saved before.
+    if (StateLayout::readAu (data, size, bankView(),
+                             wrappedCountLimitedTo (wrappedPlugin->getParameters().size(), bankParameterSlots),
+                             wrappedCountLimitedTo (wrappedPlugin->getNumPrograms(), bankProgramCount)))
+        handBankMirrorToPlugin();
 }
 
 void AdapterAudioProcessor::setVstState (const void* data, size_t size)
@@ -694,11 +739,21 @@ void AdapterAudioProcessor::setParameter (int index, float newValue)
 {
     // While this thread reports a program's values, a value set here is the report's
     // own echo, possibly stale already.
-    if (awaitingFirstRestore || adapterReportingValues == this)
+    if (awaitingFirstRestore || isReportingOnThisThread())
         return;
 
     if (auto* parameter = wrappedParameter (index))
         parameter->setValue (newValue);
+}
+
+bool AdapterAudioProcessor::isReportingOnThisThread() const noexcept
+{
+    // Thread-local storage would be the obvious record, but in a loaded module its first
+    // use on a thread may allocate, and this runs on the audio thread.
+    const auto self = std::this_thread::get_id();
+
+    return std::any_of (reportingThreads.begin(), reportingThreads.end(),
+                        [self] (const auto& slot) { return slot.load (std::memory_order_relaxed) == self; });
 }
 
 bool AdapterAudioProcessor::isParameterAutomatable (int index) const

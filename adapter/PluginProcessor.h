@@ -4,7 +4,9 @@
 
 #include "StateLayout.h"
 
+#include <array>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 struct AEffect;
@@ -111,6 +113,10 @@ public:
     /** The path the wrapped plug-in is loaded from. */
     const juce::String& getWrappedPluginPath() const noexcept      { return pluginPath; }
 
+    /** The threads reporting a new program's values at this moment, one a slot; a
+        free slot holds the id of no thread. */
+    using ReportingThreads = std::array<std::atomic<std::thread::id>, 4>;
+
     static constexpr int bankProgramCount = ADAPTER_BANK_PROGRAMS;
     static constexpr int bankParameterSlots = ADAPTER_BANK_SLOTS;
     using ProgramRecord = StateLayout::ProgramRecord<bankParameterSlots>;
@@ -119,13 +125,14 @@ private:
     //==============================================================================
     static BusesProperties makeBusesProperties();
     void loadWrappedPlugin (const juce::File& folder);
-    void buildParameterNames();
+    juce::StringArray buildParameterNames();
     juce::String makeAaxParameterName (int index, int& validNumber, int& placeholderNumber) const;
-    void decideParameterIdSuffixes();
+    void decideParameterIdSuffixes (const juce::StringArray& idNames);
     juce::AudioProcessorParameter* wrappedParameter (int index) const;
     juce::String wrappedParameterName (int index) const;
     bool mainInputIsMono() const;
     void reportValuesOfANewProgram();
+    bool isReportingOnThisThread() const noexcept;
 
     StateLayout::BankView bankView() noexcept;
     int wrappedCountLimitedTo (int count, int limit) const;
@@ -164,6 +171,13 @@ private:
     // that change programs: the host's, the message thread). JUCE's VST 2 hosting starts
     // every plug-in on program 0.
     std::atomic<int> reportedProgram { 0 };
+
+    // Set while a thread reports a new program's values: JUCE's VST3 controller, told on
+    // its message thread, hands each value straight back through setParameter, and by
+    // then another thread may have switched programs or set the parameter; the echo
+    // would overwrite the newer value. Read by setParameter on the audio thread.
+    ReportingThreads reportingThreads {};
+    static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
     // What each VST3 parameter ID carries behind the current name: nothing, or the
     // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.

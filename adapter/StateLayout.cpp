@@ -205,8 +205,13 @@ void appendAu (juce::MemoryBlock& dest, const BankView& bank, int numParameters,
     }
 }
 
-void readAu (const void* data, size_t size, const BankView& bank, int numParameters, int numPrograms)
+bool readAu (const void* data, size_t size, const BankView& bank, int numParameters, int numPrograms)
 {
+    const auto recordSize = auNameSize + 4 * (uint64_t) std::max (0, numParameters);
+
+    if (numPrograms <= 0 || (uint64_t) size < recordSize)
+        return false;
+
     auto* p = static_cast<const uint8_t*> (data);
     auto* end = p + size;
     numPrograms = std::min (numPrograms, bank.numPrograms);
@@ -217,6 +222,8 @@ void readAu (const void* data, size_t size, const BankView& bank, int numParamet
         p += auNameSize;
         p = readValues (p, end, bank, program, numParameters);
     }
+
+    return true;
 }
 
 bool isReadableVst2Block (const void* data, size_t size, int currentProgram)

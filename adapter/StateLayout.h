@@ -49,8 +49,9 @@ namespace StateLayout
     void appendAu (juce::MemoryBlock& dest, const BankView& bank, int numParameters, int numPrograms);
 
     /** Reads an Audio Unit block, laid out for numParameters and numPrograms, into the
-        bank as far as the block and the bank reach. */
-    void readAu (const void* data, size_t size, const BankView& bank, int numParameters, int numPrograms);
+        bank as far as the block and the bank reach. Returns false, and leaves the bank
+        as it was, when the block is too short for one whole record. */
+    bool readAu (const void* data, size_t size, const BankView& bank, int numParameters, int numPrograms);
 
     /** True when JUCE's VST 2 hosting can read this bank or program block without
         reading outside it, given the wrapped plug-in's current program. Blocks that

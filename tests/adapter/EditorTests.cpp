@@ -36,6 +36,38 @@ namespace
 
     #define SKIP_WITHOUT_DISPLAY() if (! hasDisplay()) GTEST_SKIP() << "needs an X display"
 
+    /** A software renderer that also notes each glyph drawn through it, with its font. */
+    class GlyphRecorder  : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+        {
+            glyphs.add (glyphNumber);
+            font = getFont();
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+        }
+
+        juce::Array<int> glyphs;
+        juce::Font font;
+    };
+
+    /** The glyphs of the text in the font, without those of white space (which JUCE
+        places but does not draw). */
+    juce::Array<int> visibleGlyphsOf (const juce::String& text, const juce::Font& font)
+    {
+        juce::Array<int> glyphs, visible;
+        juce::Array<float> offsets;
+        font.getGlyphPositions (text, glyphs, offsets);
+
+        for (int i = 0; i < glyphs.size() && i < text.length(); ++i)
+            if (! juce::CharacterFunctions::isWhitespace (text[i]))
+                visible.add (glyphs[i]);
+
+        return visible;
+    }
+
     bool hasResizerChild (juce::Component& editor)
     {
         for (auto* child : editor.getChildren())
@@ -94,6 +126,27 @@ TEST_F (AdapterTest, TheMessageIsWhiteTextCentredOnOneLine)
     EXPECT_GT (whitePixels, 50) << "the text is white";
 }
 
+TEST_F (AdapterTest, TheTextDrawnIsTheMessage)
+{
+    SKIP_WITHOUT_DISPLAY();
+    auto adapter = createAdapter (wrapped.getFolder());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
+
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    GlyphRecorder recorder (image);
+
+    {
+        juce::Graphics g (recorder);
+        editor->paintEntireComponent (g, true);
+    }
+
+    // Every character, in order, and nothing shortened with an ellipsis.
+    const auto expected = visibleGlyphsOf ("Plugin cannot be found, please run installer again !!!", recorder.font);
+    ASSERT_FALSE (expected.isEmpty());
+    EXPECT_EQ (recorder.glyphs, expected);
+    EXPECT_FLOAT_EQ (recorder.font.getHeight(), 15.0f);
+}
+
 TEST_F (AdapterTest, EveryOpeningGivesAFreshEditor)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -109,7 +162,9 @@ TEST_F (AdapterTest, EveryOpeningGivesAFreshEditor)
     EXPECT_EQ (adapter->getActiveEditor(), second.get());
 }
 
-TEST_F (AdapterTest, TheWrappedPluginsOwnEditorIsHandedOverNotResizable)
+// JUCE's VST 2 editor window keeps the plug-in's own size and is never resizable; the
+// bundle tests check that the host cannot resize it (EveryEditorTest).
+TEST_F (AdapterTest, TheWrappedPluginsOwnEditorIsHandedOverAtEachOpening)
 {
     SKIP_WITHOUT_DISPLAY();
     auto& plugin = wrapped.installTestPlugin();
@@ -124,8 +179,6 @@ TEST_F (AdapterTest, TheWrappedPluginsOwnEditorIsHandedOverNotResizable)
 
     EXPECT_EQ (&editor->processor, adapter->getWrappedPlugin());
     EXPECT_EQ (dynamic_cast<AdapterAudioProcessorEditor*> (editor.get()), nullptr);
-    EXPECT_FALSE (editor->isResizable());
-    EXPECT_FALSE (hasResizerChild (*editor));
 
     editor.reset();
     std::unique_ptr<juce::AudioProcessorEditor> reopened (adapter->createEditorIfNeeded());

@@ -3,9 +3,10 @@
 // What the wrapped plug-in receives while an adapter is constructed, read from the
 // test plug-in's log.
 //
-// The adapter's own steps are: load at 0.0 Hz and block size 0, prepare with the same
-// values, set the main buses to stereo and disable the others, hand over a null play
-// head, register as listener, ask once for the editor rectangle (effEditGetRect, 13),
+// The adapter's own steps are: load at 44,100 Hz (the adapter's own rate is still 0,
+// which the plug-in must never be told) and block size 0, prepare with the same values,
+// set the main buses to stereo and disable the others, hand over its play head (null
+// until a host sets one), register as listener, ask once for the editor rectangle (effEditGetRect, 13),
 // and build the name table (effGetParamName, 8, in index order). Buses, play head and
 // listener stay inside JUCE's instance and leave no line in the log; the tests check
 // their outcome on the instance instead.
@@ -114,10 +115,10 @@ TEST_F (AdapterTest, ConstructionReachesTheWrappedPluginInTheAdaptersOrder)
         const auto value = [] (double v) { return [=] (const LoggedCall& call) { return call.value == v; }; };
 
         std::vector<Step> steps {
-            dispatch ("loading: sample rate 0.0", effSetSampleRate, opt (0.0)),
+            dispatch ("loading: sample rate 44100", effSetSampleRate, opt (44100.0)),
             dispatch ("loading: block size 0, raised by JUCE to 32", effSetBlockSize, value (32)),
             dispatch ("loading: the effect is opened", effOpen),
-            dispatch ("preparation: sample rate 0.0", effSetSampleRate, opt (0.0)),
+            dispatch ("preparation: sample rate 44100", effSetSampleRate, opt (44100.0)),
             dispatch ("preparation: block size 0, raised by JUCE to 16", effSetBlockSize, value (16)),
             dispatch ("preparation: processing switched on", effMainsChanged, value (1)),
             dispatch ("preparation: processing started", effStartProcess),
@@ -130,6 +131,8 @@ TEST_F (AdapterTest, ConstructionReachesTheWrappedPluginInTheAdaptersOrder)
             EXPECT_GE (positions[i], 0) << "missing, or out of order: " << steps[i].what;
 
         EXPECT_EQ (countDispatches (calls, effEditGetRect), 1);
+        EXPECT_TRUE (std::none_of (calls.begin(), calls.end(), [] (auto& call) { return call.isDispatch (effSetSampleRate) && call.opt <= 0.0; }))
+            << "the plug-in was told a rate of 0";
 
         // JUCE asks for no name of its own; every name request comes after the
         // rectangle, from the table build, in index order.
@@ -152,15 +155,23 @@ TEST_F (AdapterTest, ConstructionReachesTheWrappedPluginInTheAdaptersOrder)
     }
 }
 
-TEST_F (LoadedAdapterTest, TheInstanceIsLeftAtRateZeroWithoutPlayHeadAndWithTheAdapterListening)
+TEST_F (LoadedAdapterTest, TheInstanceIsLeftAt44100WithTheAdapterListening)
 {
     plugin->setParameters ({ "Time", "Feedback" });
     load();
     auto& instance = *adapter->getWrappedPlugin();
 
-    EXPECT_EQ (instance.getSampleRate(), 0.0);
+    EXPECT_EQ (instance.getSampleRate(), 44100.0);
     EXPECT_EQ (instance.getBlockSize(), 0);
-    EXPECT_EQ (instance.getPlayHead(), nullptr);
+    EXPECT_EQ (plugin->getEffectState().sampleRate, 44100.0f);
+
+    // The host's own rate reaches the plug-in at every preparation.
+    for (auto rate : { 48000.0, 96000.0 })
+    {
+        adapter->prepareToPlay (rate, 512);
+        EXPECT_EQ (instance.getSampleRate(), rate);
+        EXPECT_EQ (plugin->getEffectState().sampleRate, (float) rate);
+    }
 
     // The adapter hears the instance: a change the plug-in reports reaches the
     // adapter's own listeners.

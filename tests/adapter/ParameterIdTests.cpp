@@ -118,7 +118,10 @@ TEST_F (AdapterTest, EqualOrCollidingNamesGetTheirIndex)
         std::vector<std::string> names;
         int numPrograms;
         std::vector<std::string> expectedIds;
+        juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3;
     };
+
+    const auto au = juce::AudioProcessor::wrapperType_AudioUnit;
 
     // Names of three letters or more: the hash of a shorter one is below 31 * 31 * 31
     // and may fall among the controller IDs.
@@ -139,6 +142,9 @@ TEST_F (AdapterTest, EqualOrCollidingNamesGetTheirIndex)
         { "'prst' with two programs", { program, "Other" },               2, { program + "#0", "Other" } },
         { "a name that looks suffixed",  { "Amp", "Amp", "Amp#0" },       1, { "Amp#0#0", "Amp", "Amp#0" } },
         { "a suffixed name taken first", { "Bus#1", "Bus", "Bus" },       1, { "Bus#1#0", "Bus#1", "Bus" } },
+        // Under AU the table leaves placeholders unnamed; their IDs still carry their names.
+        { "distinct placeholders under AU", { "-spare", "~spare", "Gain" }, 1, { "-spare", "~spare", "Gain" }, au },
+        { "equal placeholders under AU",    { "-spare", "Gain", "-spare" }, 1, { "-spare#0", "Gain", "-spare" }, au },
     };
 
     for (auto& c : cases)
@@ -151,7 +157,7 @@ TEST_F (AdapterTest, EqualOrCollidingNamesGetTheirIndex)
         if (c.numPrograms > 1)
             control.setPrograms ({ "One", "Two" });
 
-        auto adapter = createAdapter (folder.getFolder());
+        auto adapter = createAdapter (folder.getFolder(), c.type);
         ASSERT_EQ (adapter->getNumParameters(), (int) c.names.size()) << adapter->getLoadError();
         ASSERT_EQ (adapter->getNumPrograms(), c.numPrograms);
 

@@ -68,7 +68,7 @@ TEST_F (ProToolsGuard, HostValuesAreHeldBackWhileReportsStillTravel)
     }
 }
 
-TEST_F (ProToolsGuard, UnderAaxTheFirstRestoreIsSkippedAndLiftsTheGuard)
+TEST_F (ProToolsGuard, UnderAaxTheFirstRestoreChangesNothingAndLiftsTheGuard)
 {
     const bool guardOn = runsAsProToolsCopy();
 
@@ -77,37 +77,37 @@ TEST_F (ProToolsGuard, UnderAaxTheFirstRestoreIsSkippedAndLiftsTheGuard)
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
         WrappedFolder folder;
         auto& plugin = folder.installTestPlugin();
+        plugin.setPrograms ({ "First", "Second" });
         const auto wrappedValue = [&] (int index) { return plugin.fn.tp_getParameterValue (0, index); };
         auto adapter = createAdapter (folder.getFolder(), type);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
 
+        // A state saved on the second program; then the plug-in moves back to the first.
+        adapter->setCurrentProgram (1);
         juce::MemoryBlock state;
         adapter->getStateInformation (state);
         ASSERT_GT (state.getSize(), 0u);
+        adapter->setCurrentProgram (0);
+        plugin.fn.tp_setParameterValue (0, 0, 0.2f);
+        plugin.clearRecords();
+
+        // Under AAX the guard drops the first block whole: no chunk, no program, no value.
+        const bool skipsFirst = guardOn && type == WT::wrapperType_AAX;
         adapter->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (plugin.getEffectState().currentProgram, skipsFirst ? 0 : 1);
+        EXPECT_FLOAT_EQ (wrappedValue (0), skipsFirst ? 0.2f : 0.5f);
+        EXPECT_EQ (plugin.getLastSetChunk().count, skipsFirst || type != WT::wrapperType_AAX ? 0 : 1);
+
+        // The next block is restored.
+        adapter->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (plugin.getEffectState().currentProgram, 1);
 
         // Only an AAX restore clears the guard; in the VST3 case it stays for good.
         const bool stillOn = guardOn && type != WT::wrapperType_AAX;
+        const auto before = wrappedValue (0);
         adapter->setParameter (0, 0.9f);
-        EXPECT_FLOAT_EQ (wrappedValue (0), stillOn ? 0.5f : 0.9f);
+        EXPECT_FLOAT_EQ (wrappedValue (0), stillOn ? before : 0.9f);
     }
-}
-
-TEST_F (ProToolsGuard, AMissingWrappedPluginStaysNeutral)
-{
-    // Nothing of the guard shows without a wrapped plug-in: the adapter answers as
-    // it does in any host.
-    WrappedFolder empty;
-    auto adapter = createAdapter (empty.getFolder(), WT::wrapperType_AAX);
-
-    EXPECT_EQ (adapter->getWrappedPlugin(), nullptr);
-    EXPECT_EQ (adapter->getNumParameters(), 0);
-    adapter->setParameter (0, 0.5f);
-    EXPECT_EQ (adapter->getParameter (0), 0.0f);
-
-    juce::MemoryBlock state;
-    adapter->getStateInformation (state);
-    EXPECT_EQ (state.getSize(), 0u);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -290,7 +290,7 @@ TEST (AuLayout, ReadsWhatTheBlockHoldsAndNothingBeyondTheBank)
         const char* what;
         Bytes block;
         int numParameters, numPrograms;
-        std::function<void (ExpectedBank&)> expect;
+        std::function<void (ExpectedBank&)> expect;   // nothing: the block is refused and the bank kept
     };
 
     const auto nothing = [] (ExpectedBank&) {};
@@ -303,9 +303,11 @@ TEST (AuLayout, ReadsWhatTheBlockHoldsAndNothingBeyondTheBank)
                                   values (e, 1, second).nameBytes (1, 0, name28 ("Two")); } },
         { "shorter than a name",        auRecord ("One", first).first (27), slots, programs, nothing },
         { "an empty layout",            auRecord ("One", first), slots, 0, nothing },
-        { "cut inside the values",
-          auRecord ("One", first).first (28 + 4 + 2), slots, programs,
-          [&] (ExpectedBank& e) { values (e, 0, first, 1).nameBytes (0, 0, name28 ("One")); } },
+        { "cut inside the first record's values", auRecord ("One", first).first (28 + 4 + 2), slots, programs, nothing },
+        { "cut inside the second record's values",
+          auRecord ("One", first).append (auRecord ("Two", second).first (28 + 4 + 2)), slots, programs,
+          [&] (ExpectedBank& e) { values (e, 0, first).nameBytes (0, 0, name28 ("One"));
+                                  values (e, 1, second, 1).nameBytes (1, 0, name28 ("Two")); } },
         { "more programs than the bank holds",
           auRecord ("One", first).append (auRecord ("Two", second)).append (auRecord ("Six", third)), slots, 3,
           [&] (ExpectedBank& e) { values (e, 0, first).nameBytes (0, 0, name28 ("One"));
@@ -322,18 +324,18 @@ TEST (AuLayout, ReadsWhatTheBlockHoldsAndNothingBeyondTheBank)
           auRecord ("One", {}).append (auRecord ("Two", {})), -3, programs,
           [&] (ExpectedBank& e) { e.nameBytes (0, 0, name28 ("One")).nameBytes (1, 0, name28 ("Two")); } },
         { "a value count far beyond the block",
-          auRecord ("One", first).append (auRecord ("Two", second)), INT_MAX, programs,
-          [&] (ExpectedBank& e) { values (e, 0, first).nameBytes (0, 0, name28 ("One")); } },
+          auRecord ("One", first).append (auRecord ("Two", second)), INT_MAX, programs, nothing },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         GuardedBank bank;
-        StateLayout::readAu (c.block.data(), c.block.size(), bank.view(), c.numParameters, c.numPrograms);
+        const auto readable = StateLayout::readAu (c.block.data(), c.block.size(), bank.view(), c.numParameters, c.numPrograms);
 
         ExpectedBank expected;
         c.expect (expected);
+        EXPECT_EQ (readable, ! (expected.bank == ExpectedBank().bank)) << "refused exactly when nothing is read";
         EXPECT_TRUE (bank.bytes() == expected.bank);
         EXPECT_TRUE (bank.guardIntact());
     }

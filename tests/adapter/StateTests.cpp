@@ -618,11 +618,28 @@ TEST (AuLayout, AShortChunkIsNeitherSavedNorKept)
         rig.plugin->setChunk (0, std::vector<uint8_t> ((size_t) size, 0x77));
         EXPECT_EQ (rig.save (Bytes().chars ("x")).size(), 1u);
 
-        // A block too short for a record hands the mirror back untouched: it still
-        // holds the last chunk that was long enough.
-        rig.restore (Bytes().chars ("y"));
-        Mirror mirror;
-        mirror.takeChunk (good);
-        EXPECT_TRUE (Bytes (rig.plugin->getLastSetChunk().bytes) == mirror.bytes);
     }
+}
+
+TEST (AuLayout, ABlockTooShortForARecordLeavesThePluginAsItWas)
+{
+    // Three values: a record is 28 + 12 bytes. No save comes first, so the mirror holds
+    // nothing of the plug-in's: handing it over would set every program to zeros.
+    Rig rig (parameters (3, { "Warm", "Cold" }), WrapperType::wrapperType_AudioUnit);
+    ASSERT_TRUE (rig.loaded());
+    rig.setValues ({ 0.1f, 0.2f, 0.3f });
+
+    const Bytes blocks[] = { Bytes().chars ("y"), Bytes().fill (28), Bytes().fill (39, 0x77) };
+
+    for (auto& block : blocks)
+    {
+        SCOPED_TRACE (block.size());
+        rig.restore (block);
+        EXPECT_EQ (rig.plugin->getLastSetChunk().count, 0);
+        EXPECT_EQ (rig.values(), (std::vector<float> { 0.1f, 0.2f, 0.3f }));
+    }
+
+    // One whole record is read and handed over.
+    rig.restore (Bytes().fill (40));
+    EXPECT_EQ (rig.plugin->getLastSetChunk().count, 1);
 }

@@ -24,7 +24,7 @@ TEST_F (AdapterTest, TheTailIsAskedWithOpcode52AndGivenInSeconds)
         { "a tenth of a second",  4410,  44100.0, 0.1 },
         { "two seconds",          96000, 48000.0, 2.0 },
         { "no tail",              0,     48000.0, 0.0 },
-        { "before preparation",   4410,  0.0,     0.0 },   // the instance still runs at 0 Hz
+        { "before preparation",   4410,  0.0,     0.1 },   // the instance runs at 44,100 Hz until then
     };
 
     for (auto& c : cases)

@@ -11,6 +11,8 @@
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <thread>
+
 namespace
 {
 
@@ -222,7 +224,8 @@ TEST_F (AdapterThreadTest, ProgramIsSwitchedWhileAudioRuns)
 
 /** Does with a value the adapter reports what JUCE's VST3 controller does on its
     message thread: hands it straight back through setParameter. Just before, as if
-    another thread had got in between, the wrapped plug-in's value moves on. */
+    another thread had got in between, the wrapped plug-in's value moves on, and
+    another thread (the host's audio thread) sets a value of its own. */
 class EchoingListener  : public juce::AudioProcessorListener
 {
 public:
@@ -237,12 +240,17 @@ public:
         ++echoes;
 
         if (auto* adapter = dynamic_cast<AdapterAudioProcessor*> (processor))
+        {
+            std::thread host ([=] { adapter->setParameter (hostParameterB, hostValue); });
+            host.join();
             adapter->setParameter (index, value);
+        }
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     int echoes = 0;
+    static constexpr float hostValue = 0.7f;
 
 private:
     TestPluginControl& plugin;
@@ -262,6 +270,8 @@ TEST_F (AdapterThreadTest, TheEchoOfAProgramsReportedValuesOverwritesNoNewerValu
 
     ASSERT_EQ (echo.echoes, 1) << "the new program's value was not reported";
     EXPECT_FLOAT_EQ (plugin->fn.tp_getParameterValue (0, hostParameterA), 0.9f);
+    EXPECT_FLOAT_EQ (plugin->fn.tp_getParameterValue (0, hostParameterB), EchoingListener::hostValue)
+        << "a value set on another thread during the report is the host's own";
 
     // Outside a report the host's values arrive as ever.
     adapter->setParameter (hostParameterA, 0.4f);
