@@ -35,6 +35,51 @@ TEST_F (LoadedAdapterTest, EveryIndexIsNamedAfterTheCurrentProgram)
         EXPECT_EQ (adapter->getProgramName (i), "Cathedral") << i;
 }
 
+TEST_F (LoadedAdapterTest, ANewProgramsValuesReachTheListenersAsPlainChanges)
+{
+    plugin->setParameterCount (2);
+    plugin->setPrograms ({ "Soft", "Loud" });
+    plugin->fn.tp_setProgramParameterValue (0, 0, 0.4f);
+    plugin->fn.tp_setProgramParameterValue (0, 1, 0.9f);
+    plugin->fn.tp_setProgramParameterValue (1, 0, 0.2f);
+    plugin->fn.tp_setProgramParameterValue (1, 1, 0.7f);
+    load();
+
+    RecordingListener listener;
+    adapter->addListener (&listener);
+
+    // The host selects, then the plug-in switches by itself; selecting the program the
+    // host was told of last reports nothing.
+    adapter->setCurrentProgram (1);
+    const auto afterSelect = listener.takeEvents();
+    adapter->setCurrentProgram (1);
+    EXPECT_TRUE (listener.takeEvents().empty());
+    adapter->getWrappedPlugin()->setCurrentProgram (0);
+    adapter->audioProcessorChanged (adapter->getWrappedPlugin(), juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    const auto afterSwitch = listener.takeEvents();
+    adapter->removeListener (&listener);
+
+    // Value changes without a gesture around them, each carrying the new program's value.
+    for (auto* events : { &afterSelect, &afterSwitch })
+    {
+        std::vector<std::pair<int, float>> changes;
+
+        for (auto& e : *events)
+        {
+            EXPECT_NE (e.kind, RecordingListener::Kind::gestureBegin);
+            EXPECT_NE (e.kind, RecordingListener::Kind::gestureEnd);
+
+            if (e.kind == RecordingListener::Kind::parameterChanged)
+                changes.emplace_back (e.index, e.value);
+        }
+
+        const auto program = events == &afterSelect ? 1 : 0;
+        EXPECT_EQ (changes, (std::vector<std::pair<int, float>> { { 0, program == 1 ? 0.2f : 0.4f },
+                                                                  { 1, program == 1 ? 0.7f : 0.9f } }))
+            << "program " << program;
+    }
+}
+
 TEST_F (AdapterTest, TheProgramCountIsThePlugins)
 {
     struct Case
