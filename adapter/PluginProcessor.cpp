@@ -366,6 +366,8 @@ juce::AudioProcessorEditor* AdapterAudioProcessor::createEditor()
 
     auto* editor = wrappedPlugin->createEditorIfNeeded();
 
+    // JUCE's VST 2 editor window already keeps the plug-in's own size; said here all the
+    // same, since a VST 2 plug-in resizes its editor itself and a host must not.
     if (editor != nullptr)
         editor->setResizable (false, false);
 

@@ -350,7 +350,7 @@ TEST (AuLayout, AWrittenBlockReadsBackIntoTheSameBank)
     StateLayout::appendAu (block, original.view(), slots, programs);
 
     GuardedBank restored;
-    StateLayout::readAu (block.getData(), block.getSize(), restored.view(), slots, programs);
+    EXPECT_TRUE (StateLayout::readAu (block.getData(), block.getSize(), restored.view(), slots, programs));
 
     // The last four bytes of each name field do not travel.
     for (int r = 0; r < programs; ++r)
