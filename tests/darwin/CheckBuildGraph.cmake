@@ -160,6 +160,14 @@ function (check_adapter tree product)
         check_architecture_and_minimum ("${product} compile" "${command}" 10.13)
     endforeach()
 
+    # The wrapped plug-in: <Product>.vst in the platform's folder (an empty setting).
+    if (NOT compiles MATCHES "-DADAPTER_WRAPPED_FILE_NAME=\\\\\"${product}\\.vst\\\\\" ")
+        fail ("${product}: the wrapped plug-in's file name is not ${product}.vst")
+    endif()
+    if (NOT compiles MATCHES "-DADAPTER_PLUGIN_FOLDER=\\\\\"\\\\\" [^;]* -c [^ ]*/adapter/Platform\\.cpp")
+        fail ("${product}: Platform.cpp is not compiled for the platform's own plug-in folder")
+    endif()
+
     check_architecture_and_minimum ("${product} link" "${link}" 10.13)
     if (NOT link MATCHES " -bundle ")
         fail ("${product}: the VST3 module is not linked as a Mach-O bundle")
