@@ -85,9 +85,7 @@ function (adapter_add_product productFile)
                 juce::juce_recommended_config_flags
                 juce::juce_recommended_warning_flags)
 
-    target_link_options (${product}_VST3 PRIVATE
-                         "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
-    set_property (TARGET ${product}_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
+    adapter_export_only (${product}_VST3 ${ADAPTER_VST3_ENTRY_POINTS})
 
     adapter_take_sanitizer_runtime_from_host (${product}_VST3)
 

@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
     libxinerama-dev libxrandr-dev libxcursor-dev
     libgtest-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev llvm
     gobjc libxml2-utils
     xvfb xauth x11-utils fonts-dejavu-core
     lsp-plugins-vst dpf-plugins-vst

@@ -1,7 +1,7 @@
 # Checks the uninstaller's information property list: well formed where a
 # linter is at hand, every placeholder filled in, and each fixed entry present
 # exactly once with its value.
-#   -DPLIST=<file>  -DLINTER=<plutil or xmllint, optional>
+#   -DPLIST=<file>  -DLINTER=<plutil or xmllint, optional>  -DMIN_MACOS=<the build's minimum>
 
 if (NOT EXISTS "${PLIST}")
     message (FATAL_ERROR "No property list at ${PLIST}")
@@ -33,7 +33,7 @@ set (expectedEntries
     CFBundlePackageType         APPL
     CFBundleShortVersionString  1.0.3
     CFBundleVersion             1.0.3
-    LSMinimumSystemVersion      10.8)
+    LSMinimumSystemVersion      ${MIN_MACOS})
 
 set (failures "")
 

@@ -2,7 +2,7 @@
 # the GNU Objective-C runtime and the C library (the stand-in is linked in
 # statically), on macOS the four frameworks, libobjc and libSystem. It also
 # checks that no adapter or JUCE code was linked in statically.
-#   -DBINARY=<executable>  and  -DREADELF=<readelf> -DNM=<nm>  or  -DOTOOL=<otool>
+#   -DBINARY=<executable>  and  -DREADELF=<readelf> -DNM=<nm>  or  -DOTOOL=<otool> -DMIN_MACOS=<minimum>
 
 if (NOT EXISTS "${BINARY}")
     message (FATAL_ERROR "No executable at ${BINARY}")
@@ -59,8 +59,9 @@ if (OTOOL)
 
     run (allLoadCommands "${OTOOL}" -l "${BINARY}")
 
-    if (NOT allLoadCommands MATCHES "(LC_VERSION_MIN_MACOSX[^\n]*\n([^\n]*\n)*[ \t]*version 10\\.8\n)|(minos 10\\.8\n)")
-        message (FATAL_ERROR "${BINARY} is not built for macOS 10.8 or later")
+    string (REPLACE "." "\\." minimum "${MIN_MACOS}")
+    if (NOT allLoadCommands MATCHES "(LC_VERSION_MIN_MACOSX[^\n]*\n([^\n]*\n)*[ \t]*version ${minimum}\n)|(minos ${minimum}\n)")
+        message (FATAL_ERROR "${BINARY} is not built for macOS ${MIN_MACOS} or later")
     endif()
 
     run (header "${OTOOL}" -hv "${BINARY}")
