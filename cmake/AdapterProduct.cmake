@@ -90,6 +90,7 @@ function (adapter_add_product productFile)
     set_property (TARGET ${product}_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
 
     adapter_take_sanitizer_runtime_from_host (${product}_VST3)
+    vst3_use_corrected_wrapper (${product}_VST3)
 
     get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     set (ADAPTER_BUNDLE_${product} "${bundle}" PARENT_SCOPE)
