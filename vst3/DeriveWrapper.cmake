@@ -17,11 +17,11 @@ function (vst3_replace_once correction expected replacement)
     string (FIND "${wrapper}" "${expected}" last REVERSE)
 
     if (first EQUAL -1)
-        message (FATAL_ERROR "VST3 wrapper correction ${correction}: ${JUCE_WRAPPER} no longer holds the lines it expects:\n${expected}")
+        message (FATAL_ERROR "VST3 wrapper correction ${correction}: expected lines not found in ${JUCE_WRAPPER}:\n${expected}")
     endif()
 
     if (NOT first EQUAL last)
-        message (FATAL_ERROR "VST3 wrapper correction ${correction}: ${JUCE_WRAPPER} holds the lines it expects more than once:\n${expected}")
+        message (FATAL_ERROR "VST3 wrapper correction ${correction}: expected lines found more than once in ${JUCE_WRAPPER}:\n${expected}")
     endif()
 
     string (LENGTH "${expected}" expectedLength)
