@@ -2,17 +2,11 @@
 # own juce_audio_plugin_client_VST3.cpp. Reads the objects of Ninja's build graph.
 # In: MAKE_PROGRAM (ninja), BUILD_DIR.
 
-execute_process (COMMAND "${MAKE_PROGRAM}" -C "${BUILD_DIR}" -t targets all
-                 OUTPUT_VARIABLE targets RESULT_VARIABLE result)
-if (NOT result EQUAL 0)
-    message (FATAL_ERROR "ninja -t targets failed")
-endif()
+include ("${CMAKE_CURRENT_LIST_DIR}/../cmake/BuildGraphCheck.cmake")
 
-string (REGEX MATCHALL "[^\n]*_VST3\\.dir/[^\n]*juce_audio_plugin_client_VST3\\.cpp\\.o" originals "${targets}")
-if (originals)
-    list (JOIN originals "\n" lines)
-    message (FATAL_ERROR "VST3 bundles that compile JUCE's own wrapper:\n${lines}")
-endif()
+build_graph_query (targets targets all)
+build_graph_refuse_lines ("${targets}" "[^\n]*_VST3\\.dir/[^\n]*juce_audio_plugin_client_VST3\\.cpp\\.o"
+                          "VST3 bundles that compile JUCE's own wrapper")
 
 string (REGEX MATCHALL "[A-Za-z0-9_]+_VST3\\.dir/" bundleFolders "${targets}")
 list (REMOVE_DUPLICATES bundleFolders)
