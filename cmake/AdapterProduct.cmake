@@ -88,6 +88,7 @@ function (adapter_add_product productFile)
     adapter_export_only (${product}_VST3 ${ADAPTER_VST3_ENTRY_POINTS})
 
     adapter_take_sanitizer_runtime_from_host (${product}_VST3)
+    vst3_use_corrected_wrapper (${product}_VST3)
 
     get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     set (ADAPTER_BUNDLE_${product} "${bundle}" PARENT_SCOPE)

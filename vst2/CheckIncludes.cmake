@@ -2,17 +2,11 @@
 # copy, none Debian's uncorrected one. Reads the dependencies Ninja recorded.
 # In: MAKE_PROGRAM (ninja), BUILD_DIR, CORRECTED_DIR.
 
-execute_process (COMMAND "${MAKE_PROGRAM}" -C "${BUILD_DIR}" -t deps
-                 OUTPUT_VARIABLE deps RESULT_VARIABLE result)
-if (NOT result EQUAL 0)
-    message (FATAL_ERROR "ninja -t deps failed")
-endif()
+include ("${CMAKE_CURRENT_LIST_DIR}/../cmake/BuildGraphCheck.cmake")
 
-string (REGEX MATCHALL "[^\n]*/usr/include/pluginterfaces/[^\n]*" uncorrected "${deps}")
-if (uncorrected)
-    list (JOIN uncorrected "\n" lines)
-    message (FATAL_ERROR "Objects built against the uncorrected VST 2 header:\n${lines}")
-endif()
+build_graph_query (deps deps)
+build_graph_refuse_lines ("${deps}" "[^\n]*/usr/include/pluginterfaces/[^\n]*"
+                          "Objects built against the uncorrected VST 2 header")
 
 # Ninja records headers inside the build tree relative to it.
 file (RELATIVE_PATH corrected "${BUILD_DIR}" "${CORRECTED_DIR}/pluginterfaces/vst2.x/fst.h")

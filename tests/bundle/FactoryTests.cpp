@@ -4,6 +4,8 @@
 
 #include "Strings.h"
 
+#include <limits>
+
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -147,6 +149,25 @@ TEST (FactoryIds, CorviskComponentHasTheIdHostsKnowItBy)
     ASSERT_FALSE (bundle.empty());
 
     EXPECT_EQ (toHexString (Vst3Module::load (bundle)->getClassRecord (0).id), "ABCDEF019182FAEB514E444C716E4B7A");
+}
+
+TEST_P (FactoryTest, ClassIndicesOutsideTheListAreInvalidArguments)
+{
+    auto& factory = module->getFactory();
+    FUnknownPtr<IPluginFactory2> factory2 (&factory);
+    FUnknownPtr<IPluginFactory3> factory3 (&factory);
+    ASSERT_NE (factory3.get(), nullptr);
+
+    for (const int32 index : { 2, 3, -1, std::numeric_limits<int32>::max(), std::numeric_limits<int32>::min() })
+    {
+        PClassInfo info {};
+        PClassInfo2 info2 {};
+        PClassInfoW infoW {};
+
+        EXPECT_EQ (factory.getClassInfo (index, &info), kInvalidArgument) << "class " << index;
+        EXPECT_EQ (factory2->getClassInfo2 (index, &info2), kInvalidArgument) << "class " << index;
+        EXPECT_EQ (factory3->getClassInfoUnicode (index, &infoW), kInvalidArgument) << "class " << index;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, FactoryTest, ::testing::ValuesIn (allProducts()), productCaseName);
