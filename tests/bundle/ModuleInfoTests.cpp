@@ -5,13 +5,12 @@
 #include "BundleTestSupport.h"
 
 #include "Strings.h"
+#include "Vst2ClassId.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -46,23 +45,6 @@ protected:
     json info;
     std::shared_ptr<Vst3Module> module;
 };
-
-/** The class ID that VST3 hosts give a VST 2 plug-in, by the rule Steinberg documents
-    for replacing one: "VST", the unique ID, then the first nine characters of the
-    effect name in lower case (zero where the name is shorter), all as hex digits. */
-std::string vst2ComponentClassId (const std::string& fourCharacterId, const std::string& effectName)
-{
-    char digits[33] = {};
-    auto* out = digits + std::snprintf (digits, sizeof (digits), "%06X", ('V' << 16) | ('S' << 8) | 'T');
-
-    for (auto c : fourCharacterId)
-        out += std::snprintf (out, 3, "%02X", (unsigned char) c);
-
-    for (size_t i = 0; i < 9; ++i)
-        out += std::snprintf (out, 3, "%02X", i < effectName.size() ? std::tolower ((unsigned char) effectName[i]) : 0);
-
-    return digits;
-}
 
 std::string joined (const json& strings, const char* separator)
 {
@@ -123,7 +105,7 @@ TEST_P (ModuleInfoTest, TheComponentReplacesTheVst2PluginAndNothingElse)
     const auto component = module->findClass (kVstAudioEffectClass);
     ASSERT_TRUE (component.has_value());
 
-    const auto expectedOld = vst2ComponentClassId (GetParam().pluginCode, GetParam().name);
+    const auto expectedOld = vst2ComponentClassId (fourCharacterId (GetParam().pluginCode), GetParam().name);
     const auto& compatibility = info.at ("Compatibility");
     ASSERT_EQ (compatibility.size(), 1u);
     EXPECT_EQ (compatibility[0].at ("New"), toHexString (component->id));
@@ -138,9 +120,9 @@ TEST (ModuleInfoRule, TheDocumentedRuleSpeltOut)
 {
     // One case by hand, so that the test's own rule is checked too: "VST", 'qnKz',
     // "corvisk" and two zero bytes.
-    EXPECT_EQ (vst2ComponentClassId ("qnKz", "Corvisk"), "565354716E4B7A636F727669736B0000");
+    EXPECT_EQ (vst2ComponentClassId (fourCharacterId ("qnKz"), "Corvisk"), "565354716E4B7A636F727669736B0000");
     // Only the first nine characters count, and only letters change case.
-    EXPECT_EQ (vst2ComponentClassId ("AbCd", "Long Name-X9"), "565354416243646C6F6E67206E616D65");
+    EXPECT_EQ (vst2ComponentClassId (0x41624364, "Long Name-X9"), "565354416243646C6F6E67206E616D65");
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, ModuleInfoTest, ::testing::ValuesIn (allProducts()), productCaseName);
