@@ -176,9 +176,12 @@ namespace
         const auto version = readBigEndian (block + 12);
 
         if (isBank (block))
+        {
             // JUCE restores nothing from a parameter bank announcing fewer than no
             // programs, and says nothing of it.
-            return version <= 2 && ! (magicIs (block + 8, "FxBk") && readBigEndian (block + 24) < 0);
+            const bool announcesNoPrograms = magicIs (block + 8, "FxBk") && readBigEndian (block + 24) < 0;
+            return version <= 2 && ! announcesNoPrograms;
+        }
 
         return version <= 1 && (magicIs (block + 8, "FxCk") || magicIs (block + 8, "FPCh"));
     }
