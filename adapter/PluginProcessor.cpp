@@ -577,6 +577,12 @@ void AdapterAudioProcessor::setAuState (const void* data, size_t size)
 
 void AdapterAudioProcessor::setVstState (const void* data, size_t size)
 {
+    if (StateLayout::startsWithVst2Header (data, size))
+    {
+        restoreHandedOverState (data, size);
+        return;
+    }
+
     auto* bytes = static_cast<const juce::uint8*> (data);
 
     if (size < 8 || std::memcmp (bytes + size - 4, ADAPTER_MANUFACTURER_CODE, 4) != 0)
@@ -594,12 +600,29 @@ void AdapterAudioProcessor::setVstState (const void* data, size_t size)
         setCurrentProgram (program);
 }
 
-void AdapterAudioProcessor::restoreWrappedState (const void* data, size_t size)
+void AdapterAudioProcessor::restoreHandedOverState (const void* data, size_t size)
+{
+    // A host that can no longer load the VST 2 product hands us what it stored for it.
+    // The header's bypass flag is left to the host, which bypasses its VST3 plug-ins
+    // itself; the wrapped plug-in never learns of it.
+    const auto handover = StateLayout::readVst2Handover (data, size);
+
+    if (! handover || ! restoreWrappedState (handover->block.getData(), handover->block.getSize()))
+        return;
+
+    if (handover->currentProgram >= 0 && handover->currentProgram < getNumPrograms())
+        setCurrentProgram (handover->currentProgram);
+}
+
+bool AdapterAudioProcessor::restoreWrappedState (const void* data, size_t size)
 {
     // JUCE's VST 2 hosting trusts the sizes a bank announces; a block that would make
     // it read past its end is dropped and the plug-in keeps its state.
-    if (StateLayout::isReadableVst2Block (data, size, wrappedPlugin->getCurrentProgram()))
-        wrappedPlugin->setStateInformation (data, (int) size);
+    if (! StateLayout::isReadableVst2Block (data, size, wrappedPlugin->getCurrentProgram()))
+        return false;
+
+    wrappedPlugin->setStateInformation (data, (int) size);
+    return true;
 }
 
 //==============================================================================

@@ -145,7 +145,8 @@ private:
     void setAaxState (const void* data, size_t size);
     void setAuState (const void* data, size_t size);
     void setVstState (const void* data, size_t size);
-    void restoreWrappedState (const void* data, size_t size);
+    void restoreHandedOverState (const void* data, size_t size);
+    bool restoreWrappedState (const void* data, size_t size);
 
     //==============================================================================
     int numParameters = 0;

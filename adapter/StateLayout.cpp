@@ -134,6 +134,57 @@ namespace
         auto chunkSize = (int64_t) readBigEndian (data + sizeFieldOffset);
         return fits (sizeFieldOffset + 4, chunkSize, size);
     }
+
+    //==============================================================================
+    struct Span
+    {
+        const uint8_t* data;
+        size_t size;
+    };
+
+    // The header's size counts what follows the size field: version and bypass flag,
+    // and whatever a later version may add. The bypass flag is not read: bypassing is
+    // the host's.
+    std::optional<Span> blockAfterVst2Header (const uint8_t* p, size_t size)
+    {
+        constexpr int64_t sizeFieldEnd = 8, versionAndBypass = 8;
+
+        if (! startsWithVst2Header (p, size) || size < (size_t) (sizeFieldEnd + versionAndBypass))
+            return {};
+
+        const auto headerSize = (int64_t) readBigEndian (p + 4);
+
+        if (headerSize < versionAndBypass || ! fits (sizeFieldEnd, headerSize, size) || readBigEndian (p + 8) != 1)
+            return {};
+
+        const auto innerOffset = (size_t) (sizeFieldEnd + headerSize);
+        return Span { p + innerOffset, size - innerOffset };
+    }
+
+    bool isBank (const uint8_t* block) noexcept
+    {
+        return magicIs (block + 8, "FxBk") || magicIs (block + 8, "FBCh");
+    }
+
+    // A bank or program that JUCE's VST 2 hosting goes on to read once its version is
+    // 1, where a bank may be of version 2.
+    bool isBlockOfAKindJuceReads (const uint8_t* block, size_t size)
+    {
+        if (size < 28 || ! magicIs (block, "CcnK"))
+            return false;
+
+        const auto version = readBigEndian (block + 12);
+
+        if (isBank (block))
+        {
+            // JUCE restores nothing from a parameter bank announcing fewer than no
+            // programs, and says nothing of it.
+            const bool announcesNoPrograms = magicIs (block + 8, "FxBk") && readBigEndian (block + 24) < 0;
+            return version <= 2 && ! announcesNoPrograms;
+        }
+
+        return version <= 1 && (magicIs (block + 8, "FxCk") || magicIs (block + 8, "FPCh"));
+    }
 }
 
 //==============================================================================
@@ -240,6 +291,35 @@ bool isReadableVst2Block (const void* data, size_t size, int currentProgram)
     if (magicIs (p + 8, "FPCh"))   return isReadableChunkBlock (p, size, 56, 28);
 
     return true;
+}
+
+//==============================================================================
+bool startsWithVst2Header (const void* data, size_t size) noexcept
+{
+    return size >= 4 && std::memcmp (data, "VstW", 4) == 0;
+}
+
+std::optional<Vst2Handover> readVst2Handover (const void* data, size_t size)
+{
+    const auto inner = blockAfterVst2Header (static_cast<const uint8_t*> (data), size);
+
+    if (! inner || ! isBlockOfAKindJuceReads (inner->data, inner->size))
+        return {};
+
+    Vst2Handover handover { juce::MemoryBlock (inner->data, inner->size) };
+
+    // JUCE turns down banks of version 2 after their header; the only field they add
+    // is the current program, which version 1 leaves unused.
+    if (isBank (inner->data) && readBigEndian (inner->data + 12) == 2)
+    {
+        if (inner->size < 32)
+            return {};
+
+        handover.currentProgram = readBigEndian (inner->data + 28);
+        writeBigEndian (static_cast<uint8_t*> (handover.block.getData()) + 12, 1);
+    }
+
+    return handover;
 }
 
 } // namespace StateLayout

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <optional>
 
 /** The adapter's own state layouts for a bank of wrapped programs, and the check that
     a VST 2 bank or program block can be read safely. Blocks come from project files
@@ -57,4 +58,27 @@ namespace StateLayout
         reading outside it, given the wrapped plug-in's current program. Blocks that
         JUCE rejects before reading their contents pass. */
     bool isReadableVst2Block (const void* data, size_t size, int currentProgram);
+
+    //==============================================================================
+    /** What a VST3 host stored for the VST 2 plug-in itself, handed to the VST3 class
+        that replaces it: a 'VstW' header (its size, version 1, a bypass flag), then the
+        VST 2 plug-in's own bank or program block. */
+    struct Vst2Handover
+    {
+        /** The block inside, as JUCE's VST 2 hosting reads it: a bank of version 2 is
+            given version 1, which JUCE accepts, and its current program taken out. */
+        juce::MemoryBlock block;
+
+        /** The program a bank of version 2 names; -1 when the block names none. */
+        int currentProgram = -1;
+    };
+
+    /** True when the block begins with the 'VstW' marker of a handed-over state. */
+    bool startsWithVst2Header (const void* data, size_t size) noexcept;
+
+    /** The block inside a handed-over state; nothing when the header is damaged (a
+        size past the block, a version other than 1) or the block inside is not a bank
+        or program of a version that JUCE's VST 2 hosting reads. Whether that block reads
+        inside itself is for isReadableVst2Block to say. */
+    std::optional<Vst2Handover> readVst2Handover (const void* data, size_t size);
 }

@@ -6,6 +6,8 @@
 # caller's scope, ADAPTER_BUNDLE_<product> to the bundle's path and appends the
 # product to ADAPTER_PRODUCTS.
 
+include ("${CMAKE_CURRENT_LIST_DIR}/ModuleInfo.cmake")
+
 set (ADAPTER_JUCE_MODULES
      juce::juce_audio_basics
      juce::juce_audio_processors
@@ -89,6 +91,7 @@ function (adapter_add_product productFile)
 
     adapter_take_sanitizer_runtime_from_host (${product}_VST3)
     vst3_use_corrected_wrapper (${product}_VST3)
+    adapter_add_module_info (${product} "${productFile}")
 
     get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     set (ADAPTER_BUNDLE_${product} "${bundle}" PARENT_SCOPE)

@@ -7,7 +7,7 @@ packages=(
     juce-modules-source fst-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
     libxinerama-dev libxrandr-dev libxcursor-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev nlohmann-json3-dev
     clang libclang-rt-14-dev llvm
     gobjc libxml2-utils
     xvfb xauth x11-utils fonts-dejavu-core

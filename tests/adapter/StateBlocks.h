@@ -147,4 +147,22 @@ namespace Vst2Files
 
     /** Offsets in a bank: where its first program starts, and a program's value count. */
     constexpr size_t bankProgramsOffset = 156, programNumParamsOffset = 24, programHeaderSize = 56;
+
+    /** A bank as VST 2 hosts write it: version 2, whose header names the current program. */
+    inline Bytes asVersion2 (Bytes bank, int32_t currentProgram)
+    {
+        return bank.setBe (12, 2).setBe (28, currentProgram);
+    }
+
+    /** What a VST3 host hands to the class that replaces a VST 2 plug-in: the 'VstW'
+        header (the size of what follows its size field, version 1, the bypass flag, any
+        further bytes), then the VST 2 plug-in's own block. */
+    inline Bytes handedOver (const Bytes& inner, int32_t bypass = 0, size_t moreHeaderBytes = 0)
+    {
+        return Bytes().chars ("VstW").be (8 + (int32_t) moreHeaderBytes).be (1).be (bypass)
+                      .fill (moreHeaderBytes, 0xee).append (inner);
+    }
+
+    /** Where the header's size and version sit, and its length with no further bytes. */
+    constexpr size_t handoverSizeOffset = 4, handoverVersionOffset = 8, handoverHeaderSize = 16;
 }

@@ -383,6 +383,132 @@ INSTANTIATE_TEST_SUITE_P (ParameterBanksAndChunks, VstRestoreTest, ::testing::Bo
                           [] (const auto& param) { return param.param ? "ProgramChunks" : "ParameterBanks"; });
 
 //==============================================================================
+/** The state a VST3 host hands over when the adapter takes the place of the VST 2
+    plug-in: the plug-in's own bank or program, as it wrote it on program 5 of 8 with
+    known values, behind the 'VstW' header. Each case starts from program 2, with other
+    values in programs 2 and 5. */
+class HandedOverStateTest  : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        rig = std::make_unique<Rig> (programsAndChunks (8, GetParam()));
+        ASSERT_TRUE (rig->loaded());
+        rig->adapter->setCurrentProgram (5);
+        rig->setValues (savedValues);
+
+        juce::MemoryBlock program;
+        rig->adapter->getWrappedPlugin()->getCurrentProgramStateInformation (program);
+        ownProgram = Bytes (program);
+        ownBank = rig->wrappedState();
+        ASSERT_EQ (ownBank.readBe (12), 1) << "JUCE writes banks of version 1";
+        bankOfAHost = Vst2Files::asVersion2 (ownBank, 5);
+    }
+
+    void moveOn()
+    {
+        for (int program : { 5, 2 })
+        {
+            rig->adapter->setCurrentProgram (program);
+            rig->setValues (laterValues);
+        }
+
+        rig->plugin->clearLog();
+    }
+
+    std::unique_ptr<Rig> rig;
+    Bytes ownProgram, ownBank, bankOfAHost;
+};
+
+TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankNames)
+{
+    using namespace Vst2Files;
+    const bool chunks = GetParam();
+
+    // A bank chunk carries the test plug-in's current program within it; a parameter
+    // bank leaves the plug-in on its program, so only the bank's header can move it.
+    struct Case { const char* what; Bytes block; int program; };
+
+    const Case cases[] = {
+        { "a bank of version 2",                       handedOver (bankOfAHost),                    5 },
+        { "the bypass flag set",                       handedOver (bankOfAHost, 1),                 5 },
+        { "a header with further bytes",               handedOver (bankOfAHost, 0, 12),             5 },
+        { "a bank of version 2 naming program 0",      handedOver (asVersion2 (ownBank, 0)),        0 },
+        { "a bank naming a program past the list",     handedOver (asVersion2 (ownBank, 8)),        chunks ? 5 : 2 },
+        { "a bank naming a negative program",          handedOver (asVersion2 (ownBank, -1)),       chunks ? 5 : 2 },
+        { "a bank of version 1",                       handedOver (ownBank),                        chunks ? 5 : 2 },
+        { "an adapter trailer after it, not read",     handedOver (bankOfAHost).append (programTrailer (3)), 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        moveOn();
+        rig->restore (c.block);
+
+        EXPECT_TRUE (rig->stateReachedThePlugin());
+        EXPECT_EQ (rig->currentProgram(), c.program);
+
+        if (c.program == 5)
+        {
+            EXPECT_EQ (rig->values(), savedValues);
+        }
+    }
+
+    // A single program goes into the current program, which stays.
+    moveOn();
+    rig->restore (handedOver (ownProgram));
+    EXPECT_EQ (rig->currentProgram(), 2);
+    EXPECT_EQ (rig->values(), savedValues);
+}
+
+TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
+{
+    using namespace Vst2Files;
+    const auto good = handedOver (bankOfAHost);
+    const auto damaged = [&] (size_t offset, int32_t value) { return Bytes (good).setBe (offset, value); };
+    const auto inner = [] (Bytes bank, size_t offset, int32_t value) { return handedOver (bank.setBe (offset, value)); };
+    const auto marker = [] (Bytes block, size_t offset, const char* kind) { std::memcpy (block.bytes.data() + offset, kind, 4); return block; };
+    const auto two = program ({ 0.5f, 0.25f });
+
+    const std::pair<const char*, Bytes> cases[] = {
+        { "the marker alone",                          Bytes().chars ("VstW") },
+        { "a header cut short",                        good.first (handoverHeaderSize - 1) },
+        { "the header alone",                          good.first (handoverHeaderSize) },
+        { "a header size past the block",              damaged (handoverSizeOffset, (int32_t) good.size()) },
+        { "the largest header size",                   damaged (handoverSizeOffset, INT_MAX) },
+        { "a negative header size",                    damaged (handoverSizeOffset, -8) },
+        { "a header size without the bypass flag",     damaged (handoverSizeOffset, 4) },
+        { "header version 0",                          damaged (handoverVersionOffset, 0) },
+        { "header version 2",                          damaged (handoverVersionOffset, 2) },
+        { "a block inside without its marker",         handedOver (marker (bankOfAHost, 0, "CcnX")) },
+        { "a block inside of no known kind",           handedOver (marker (bankOfAHost, 8, "FxZz")) },
+        { "a bank of version 3",                       inner (bankOfAHost, 12, 3) },
+        { "a program of version 2",                    inner (ownProgram, 12, 2) },
+        { "a bank cut inside",                         handedOver (bankOfAHost.withoutLast (28)) },
+        { "a bank cut in its header",                  handedOver (bankOfAHost.first (30)) },
+        { "a bank announcing more programs",           handedOver (asVersion2 (bank ({ two, two }, 9), 1)) },
+        { "a bank announcing -1 programs",             handedOver (asVersion2 (bank ({ two, two }, -1), 1)) },
+        { "a bank chunk announcing a huge chunk",      handedOver (asVersion2 (chunkFile (true, { 1, 2, 3, 4 }, 1 << 30), 1)) },
+        { "a damaged header before a trailer",         damaged (handoverVersionOffset, 0).append (programTrailer (3)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.first);
+        moveOn();
+        rig->restore (c.second);
+
+        EXPECT_FALSE (rig->stateReachedThePlugin());
+        EXPECT_EQ (rig->values(), laterValues);
+        EXPECT_EQ (rig->currentProgram(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (ParameterBanksAndChunks, HandedOverStateTest, ::testing::Bool(),
+                          [] (const auto& param) { return param.param ? "ProgramChunks" : "ParameterBanks"; });
+
+//==============================================================================
 namespace
 {
     /** The bank mirror as the adapter hands it to the plug-in, built up by the test. */

@@ -30,6 +30,36 @@ namespace
         return block;
     }
 
+    // What a VST3 host hands over for the VST 2 plug-in: the 'VstW' header (size of
+    // what follows the size field, version 1, bypass flag), then the plug-in's block,
+    // a bank given version 2 and a current program as VST 2 hosts write it.
+    juce::MemoryBlock handedOver (const juce::MemoryBlock& own, int bankProgram = -1)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("VstW", 4);
+        out.writeIntBigEndian (8);
+        out.writeIntBigEndian (1);
+        out.writeIntBigEndian (0);
+        const auto start = out.getDataSize();
+        out << own;
+
+        auto block = out.getMemoryBlock();
+
+        const auto setBigEndian = [&] (size_t offset, juce::uint32 value)
+        {
+            value = juce::ByteOrder::swapIfLittleEndian (value);
+            block.copyFrom (&value, (int) (start + offset), 4);
+        };
+
+        if (bankProgram >= 0)
+        {
+            setBigEndian (12, 2);
+            setBigEndian (28, (juce::uint32) bankProgram);
+        }
+
+        return block;
+    }
+
     void writeSeeds (const juce::File& root, const juce::String& layout)
     {
         const auto folder = root.getChildFile (layout);
@@ -56,6 +86,8 @@ namespace
 
             write (folder, "state-alone-" + kind, own);
             write (folder, "program-state-" + kind, withTrailer (program, 3));
+            write (folder, "handed-over-bank-" + kind, handedOver (own, 1));
+            write (folder, "handed-over-program-" + kind, handedOver (program));
         }
 
         if (layout == "VST3")

@@ -1,0 +1,169 @@
+# The module info of a VST3 bundle, Contents/Resources/moduleinfo.json: what a host may
+# read of the bundle without loading it (the factory and its classes), and which class
+# of the bundle takes the place of the VST 2 product in a project that names the VST 2
+# product, when the host can no longer load that ("Compatibility").
+#
+# adapter_add_module_info (<product> <product file>)
+#
+#   Writes the module info into the product's bundle after each link of <product>_VST3,
+#   from the product file and products/Shared.cmake as they stand at build time.
+#
+# cmake -DPRODUCT_FILE=<file> -DSHARED_FILE=<file> -DSDK_VERSION=<text> -DOUTPUT=<file>
+#       -P cmake/ModuleInfo.cmake
+#
+#   Writes one module info (what the build step runs). The file is JSON5 as VST3 hosts
+#   read it, written as plain JSON so that any JSON reader can check it; it is rewritten
+#   only when its content changes.
+
+# adapter_vst3_sdk_version (<out>): the SDK version that JUCE's VST3 wrapper gives every class.
+function (adapter_vst3_sdk_version out)
+    file (STRINGS "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/vsttypes.h"
+          line REGEX "#define[ \t]+kVstVersionString[ \t]")
+    if (NOT line MATCHES "\"([^\"]+)\"")
+        message (FATAL_ERROR "No kVstVersionString in JUCE's VST3 SDK headers")
+    endif()
+    set (${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+function (adapter_add_module_info product productFile)
+    adapter_vst3_sdk_version (sdkVersion)
+    get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+    set (sharedFile "${PROJECT_SOURCE_DIR}/products/Shared.cmake")
+
+    add_custom_command (TARGET ${product}_VST3 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}"
+                "-DPRODUCT_FILE=${productFile}"
+                "-DSHARED_FILE=${sharedFile}"
+                "-DSDK_VERSION=${sdkVersion}"
+                "-DOUTPUT=${bundle}/Contents/Resources/moduleinfo.json"
+                -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+        VERBATIM)
+
+    # A change of the settings or of this writer relinks the bundle, and so writes its
+    # module info anew.
+    set_property (TARGET ${product}_VST3 APPEND PROPERTY LINK_DEPENDS
+                  "${productFile}" "${sharedFile}" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+endfunction()
+
+#===========================================================================================
+# The writer, in script mode.
+
+if (NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    return()
+endif()
+
+cmake_minimum_required (VERSION 3.22)
+
+foreach (required PRODUCT_FILE SHARED_FILE SDK_VERSION OUTPUT)
+    if (NOT DEFINED ${required})
+        message (FATAL_ERROR "ModuleInfo.cmake: ${required} is not set")
+    endif()
+endforeach()
+
+include ("${SHARED_FILE}")
+include ("${PRODUCT_FILE}")
+
+foreach (code ADAPTER_MANUFACTURER_CODE PRODUCT_CODE)
+    string (LENGTH "${${code}}" length)
+    if (NOT length EQUAL 4)
+        message (FATAL_ERROR "ModuleInfo.cmake: ${code} '${${code}}' is not four characters")
+    endif()
+endforeach()
+
+# The bytes of a text as upper-case hexadecimal.
+function (_hex out text)
+    string (HEX "${text}" hex)
+    string (TOUPPER "${hex}" hex)
+    set (${out} "${hex}" PARENT_SCOPE)
+endfunction()
+
+# A class ID of JUCE's VST3 wrapper: eight fixed bytes, the manufacturer code, the
+# plug-in code, each code in character order.
+function (_juce_class_id out fixedBytes)
+    _hex (manufacturer "${ADAPTER_MANUFACTURER_CODE}")
+    _hex (plugin "${PRODUCT_CODE}")
+    set (${out} "${fixedBytes}${manufacturer}${plugin}" PARENT_SCOPE)
+endfunction()
+
+# The component class ID that VST3 hosts give a VST 2 plug-in: "VST", its unique ID
+# (the product's plug-in code) in its four bytes, then the first nine bytes of its
+# effect name in lower case, padded with zero bytes.
+function (_vst2_class_id out)
+    _hex (uniqueId "${PRODUCT_CODE}")
+    string (SUBSTRING "${PRODUCT_NAME}" 0 9 name)
+    string (TOLOWER "${name}" name)
+    _hex (name "${name}")
+    string (LENGTH "${name}" length)
+    math (EXPR padding "18 - ${length}")
+    string (REPEAT "0" ${padding} zeros)
+    set (${out} "565354${uniqueId}${name}${zeros}" PARENT_SCOPE)
+endfunction()
+
+function (_json_string out text)
+    string (REPLACE "\\" "\\\\" text "${text}")
+    string (REPLACE "\"" "\\\"" text "${text}")
+    set (${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+_juce_class_id (componentId "ABCDEF019182FAEB")
+_juce_class_id (controllerId "ABCDEF011234ABCD")
+_vst2_class_id (vst2Id)
+
+_json_string (name "${PRODUCT_NAME}")
+_json_string (version "${PRODUCT_VERSION}")
+_json_string (vendor "${ADAPTER_MANUFACTURER}")
+_json_string (url "${ADAPTER_MANUFACTURER_SITE}")
+_json_string (email "${ADAPTER_MANUFACTURER_EMAIL}")
+_json_string (sdkVersion "${SDK_VERSION}")
+
+set (subCategories "")
+foreach (category IN LISTS PRODUCT_VST3_CATEGORIES)
+    _json_string (category "${category}")
+    list (APPEND subCategories "${category}")
+endforeach()
+list (JOIN subCategories ", " subCategories)
+
+# Both classes carry the same record but for ID and category.
+set (classes "")
+foreach (class "${componentId};Audio Module Class" "${controllerId};Component Controller Class")
+    list (GET class 0 cid)
+    list (GET class 1 category)
+    list (APPEND classes "    {
+      \"CID\": \"${cid}\",
+      \"Category\": \"${category}\",
+      \"Name\": ${name},
+      \"Vendor\": ${vendor},
+      \"Version\": ${version},
+      \"SDKVersion\": ${sdkVersion},
+      \"Sub Categories\": [${subCategories}],
+      \"Class Flags\": 0,
+      \"Cardinality\": 2147483647,
+      \"Snapshots\": []
+    }")
+endforeach()
+list (JOIN classes ",\n" classes)
+
+file (CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT "{
+  \"Name\": @name@,
+  \"Version\": @version@,
+  \"Factory Info\": {
+    \"Vendor\": @vendor@,
+    \"URL\": @url@,
+    \"E-Mail\": @email@,
+    \"Flags\": {
+      \"Unicode\": true,
+      \"Classes Discardable\": false,
+      \"Component Non Discardable\": false
+    }
+  },
+  \"Compatibility\": [
+    {
+      \"New\": \"@componentId@\",
+      \"Old\": [\"@vst2Id@\"]
+    }
+  ],
+  \"Classes\": [
+@classes@
+  ]
+}
+")

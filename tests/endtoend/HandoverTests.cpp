@@ -1,0 +1,204 @@
+// A project saved with a product's VST 2 plug-in, opened by a host that can no longer
+// load VST 2: the host finds the VST 2 plug-in's class ID in the "Old" list of a
+// bundle's module info, creates the class named "New" and hands it what it stored for
+// the VST 2 plug-in behind the 'VstW' header. The adapter must then hold the same
+// parameter values and program as the VST 2 instance did, and sound the same.
+//
+// The VST 2 instance is the product's stand-in hosted directly through JUCE's VST 2
+// hosting; its stored state is made here as a VST 2 host writes it: the bank chunk in
+// a bank file of version 2, whose header names the current program, or of version 1.
+
+#include "AdapterTestSupport.h"
+
+#include "HostedStandIn.h"
+#include "Strings.h"
+#include "Vst2ClassId.h"
+
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace endtoend
+{
+namespace
+{
+
+using namespace Steinberg;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+struct HandoverCase
+{
+    std::string name;
+    const StandInProduct* product;
+    int program;
+    const char* parameter;
+    float value;
+    int bankVersion;
+};
+
+void PrintTo (const HandoverCase& c, std::ostream* os)    { *os << c.name; }
+
+void appendBigEndian (std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back ((std::uint8_t) (value >> shift));
+}
+
+void appendMarker (std::vector<std::uint8_t>& out, const char* marker)
+{
+    out.insert (out.end(), marker, marker + 4);
+}
+
+/** The plug-in's bank as a VST 2 host stores it: 'CcnK' bank file of the bank chunk,
+    then the 'VstW' header in front. */
+std::vector<std::uint8_t> storedByAVst2Host (juce::AudioPluginInstance& instance, int bankVersion)
+{
+    auto* effect = effectOf (instance);
+    const auto chunk = fetchChunk (instance, 0);
+
+    std::vector<std::uint8_t> bank;
+    appendMarker (bank, "CcnK");
+    appendBigEndian (bank, (std::uint32_t) (152 + 4 + chunk.getSize()));    // all that follows this field
+    appendMarker (bank, "FBCh");
+    appendBigEndian (bank, (std::uint32_t) bankVersion);
+    appendBigEndian (bank, (std::uint32_t) effect->uniqueID);
+    appendBigEndian (bank, (std::uint32_t) effect->version);
+    appendBigEndian (bank, (std::uint32_t) effect->numPrograms);
+    appendBigEndian (bank, bankVersion >= 2 ? (std::uint32_t) instance.getCurrentProgram() : 0u);
+    bank.resize (bank.size() + 124);
+    appendBigEndian (bank, (std::uint32_t) chunk.getSize());
+    bank.insert (bank.end(), static_cast<const std::uint8_t*> (chunk.getData()),
+                 static_cast<const std::uint8_t*> (chunk.getData()) + chunk.getSize());
+
+    std::vector<std::uint8_t> stored;
+    appendMarker (stored, "VstW");
+    appendBigEndian (stored, 8);     // version and bypass flag follow
+    appendBigEndian (stored, 1);
+    appendBigEndian (stored, 0);
+    stored.insert (stored.end(), bank.begin(), bank.end());
+    return stored;
+}
+
+std::string effectNameOf (juce::AudioPluginInstance& instance)
+{
+    auto* effect = effectOf (instance);
+    char name[65] = {};    // room for the 32 characters VST 2 allows, as hosts give
+    effect->dispatcher (effect, effGetEffectName, 0, 0, name, 0.0f);
+    return name;
+}
+
+/** An impulse, then silence, in both channels. */
+juce::AudioBuffer<float> testSignal()
+{
+    return stereoImpulse (150 * blockSize);
+}
+
+class HandoverTest : public AdapterTest, public ::testing::WithParamInterface<HandoverCase>
+{
+protected:
+    /** The class that a host finds in the bundle's module info for the VST 2 plug-in
+        of this unique ID and effect name, created as the host creates it. */
+    void createReplacementFor (const std::string& oldClassId)
+    {
+        std::ifstream file (fs::path (findProduct (GetParam().product->name).bundlePath)
+                              / "Contents" / "Resources" / "moduleinfo.json");
+        const auto info = nlohmann::json::parse (file);
+        std::string newClassId;
+
+        for (const auto& entry : info.at ("Compatibility"))
+            for (const auto& old : entry.at ("Old"))
+                if (old == oldClassId)
+                    newClassId = entry.at ("New");
+
+        ASSERT_FALSE (newClassId.empty()) << "no class of the bundle replaces " << oldClassId;
+        module = vst3harness::Vst3Module::load (findProduct (GetParam().product->name).bundlePath);
+
+        for (const auto& record : module->getClassRecords())
+            if (vst3harness::toHexString (record.id) == newClassId)
+                plugin = std::make_unique<vst3harness::Vst3Plugin> (module, record.id);
+
+        ASSERT_NE (plugin, nullptr) << "the factory has no class " << newClassId;
+    }
+
+    juce::AudioBuffer<float> renderThroughTheAdapter (const juce::AudioBuffer<float>& input)
+    {
+        plugin->startProcessing (vst3harness::Vst3Plugin::makeProcessSetup (rate, blockSize));
+        auto buffers = plugin->createAudioBuffers (blockSize);
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                std::copy_n (input.getReadPointer (channel, start), blockSize, buffers->getInput (0, channel));
+
+            EXPECT_EQ (plugin->process (*buffers, blockSize), kResultOk);
+
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, buffers->getOutput (0, channel), blockSize);
+        }
+
+        return output;
+    }
+};
+
+TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAndSound)
+{
+    const auto& c = GetParam();
+    auto vst2 = loadStandIn (*c.product, rate, blockSize);
+    ASSERT_NE (vst2, nullptr);
+    vst2->setCurrentProgram (c.program);
+    setParameter (*vst2, c.parameter, c.value);
+
+    const auto stored = storedByAVst2Host (*vst2, c.bankVersion);
+    const auto oldClassId = vst3harness::vst2ComponentClassId ((std::uint32_t) effectOf (*vst2)->uniqueID, effectNameOf (*vst2));
+    restartProcessing (*vst2, rate, blockSize);
+    const auto expected = render (*vst2, testSignal(), blockSize);
+
+    createReplacementFor (oldClassId);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->restoreComponentState (stored), kResultOk);
+
+    // What the host shows: every parameter of the VST 2 instance under its own name,
+    // with its value, and the program.
+    auto* controller = plugin->getController();
+
+    for (auto* parameter : vst2->getParameters())
+    {
+        SCOPED_TRACE (parameter->getName (100).toStdString());
+        EXPECT_NEAR (controller->getParamNormalized (findParameterId (parameter->getName (100).toStdString())),
+                     parameter->getValue(), 1.0e-6);
+    }
+
+    if (vst2->getNumPrograms() > 1)
+    {
+        constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst', JUCE's program parameter
+        EXPECT_NEAR (controller->getParamNormalized (programParameterId),
+                     (double) c.program / (vst2->getNumPrograms() - 1), 1.0e-9);
+    }
+
+    const auto got = renderThroughTheAdapter (testSignal());
+    ASSERT_GT (expected.getMagnitude (0, blockSize, expected.getNumSamples() - blockSize), 1.0e-3f)
+        << "the test signal leaves no sound after its first block";
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        juce::AudioBuffer<float> difference (got);
+        difference.addFrom (channel, 0, expected, channel, 0, expected.getNumSamples(), -1.0f);
+        EXPECT_LT (difference.getMagnitude (channel, 0, difference.getNumSamples()), 1.0e-6f) << "channel " << channel;
+    }
+}
+
+// Ambrel's program 5 is "Dub Space" (600 ms); Corvisk has its one program.
+INSTANTIATE_TEST_SUITE_P (Products, HandoverTest, ::testing::Values (
+    HandoverCase { "AmbrelVersion2BankOnProgram5",  &ambrelProduct,  5, "Feedback", 0.25f, 2 },
+    HandoverCase { "AmbrelVersion1BankOnProgram5",  &ambrelProduct,  5, "Feedback", 0.25f, 1 },
+    HandoverCase { "CorviskVersion2Bank",           &corviskProduct, 0, "Size",     0.8f,  2 },
+    HandoverCase { "CorviskVersion1Bank",           &corviskProduct, 0, "Size",     0.8f,  1 }),
+    [] (const auto& testCase) { return testCase.param.name; });
+
+} // namespace
+} // namespace endtoend
