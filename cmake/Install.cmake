@@ -22,7 +22,8 @@ set (ADAPTER_VST3_INSTALL_DIR "${vst3Folder}" CACHE STRING
      "Folder the VST3 bundles install into: relative to the install prefix, or absolute ($HOME/.vst3 for one user)")
 
 # The bundle as the build made it, but its binary through install (TARGETS), which
-# strips it with --strip (and in packages) and gives it a shared library's mode.
+# strips it with --strip (and in packages) and gives it the platform's mode for a
+# shared library (on Debian without the execute bits, CMAKE_INSTALL_SO_NO_EXE).
 function (adapter_install_bundle product)
     set (target ${product}_VST3)
     get_target_property (bundle ${target} JUCE_PLUGIN_ARTEFACT_FILE)
@@ -41,9 +42,7 @@ function (adapter_install_bundle product)
 
     install (DIRECTORY "${bundle}/" DESTINATION "${destination}" COMPONENT ${product}
              PATTERN "${productName}${suffix}" EXCLUDE)
-    install (TARGETS ${target}
-             LIBRARY DESTINATION "${destination}/${binaryFolderInBundle}" COMPONENT ${product}
-                     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    install (TARGETS ${target} LIBRARY DESTINATION "${destination}/${binaryFolderInBundle}" COMPONENT ${product})
 endfunction()
 
 foreach (product IN LISTS ADAPTER_PRODUCTS)

@@ -3,6 +3,7 @@
 #include "BuiltBundles.h"
 #include "PackagePaths.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -72,7 +73,12 @@ fs::path binaryOf (const fs::path& bundle, const std::string& productName)
 
 fs::path freshFolder (const std::string& name)
 {
-    const auto folder = fs::path (packagepaths::scratchDir) / name;
+    // Tests run beside one another: each has folders of its own.
+    auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto testName = std::string (test->test_suite_name()) + "." + test->name();
+    std::replace (testName.begin(), testName.end(), '/', '_');
+
+    const auto folder = fs::path (packagepaths::scratchDir) / testName / name;
     fs::remove_all (folder);
     fs::create_directories (folder);
     return folder;

@@ -41,7 +41,7 @@ fs::path bundleInPackage (const PackagedProduct& product);
 /** The binary in a bundle. */
 fs::path binaryOf (const fs::path& bundle, const std::string& productName);
 
-/** An empty folder of this test's own in the build tree. */
+/** An empty folder of the running test's own in the build tree. */
 fs::path freshFolder (const std::string& name);
 
 /** Unpacks the package into root with dpkg-deb -x. */

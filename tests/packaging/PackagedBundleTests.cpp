@@ -71,7 +71,7 @@ class PackagedBundleTest : public ::testing::TestWithParam<PackagedProduct>
 protected:
     void SetUp() override
     {
-        root = freshFolder ("extracted-" + GetParam().name);
+        root = freshFolder ("extracted");
         ASSERT_NO_FATAL_FAILURE (extractPackage (GetParam(), root));
         bundle = root / bundleInPackage (GetParam());
     }
@@ -81,7 +81,7 @@ protected:
     */
     void usePrivateFolders()
     {
-        const auto folders = freshFolder ("folders-" + GetParam().name);
+        const auto folders = freshFolder ("folders");
 
         if (const auto why = PrivateFolders::enter (folders); ! why.empty())
         {
@@ -158,7 +158,7 @@ TEST_P (PackagedBundleTest, StaysNeutralWithTheWrappedPluginAnywhereElse)
         return;
 
     // The other folders where VST 2 plug-ins live, and where a build would have put them.
-    const auto home = freshFolder ("home-" + GetParam().name);
+    const auto home = freshFolder ("home");
     setenv ("HOME", home.c_str(), 1);
     std::vector<fs::path> elsewhere { home / ".vst/Quendal", fs::path (packagepaths::releaseDir) / "Quendal", bundle.parent_path() };
     if (fs::is_directory ("/usr/local/lib"))
