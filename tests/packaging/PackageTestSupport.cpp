@@ -1,0 +1,121 @@
+#include "PackageTestSupport.h"
+
+#include "BuiltBundles.h"
+#include "PackagePaths.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace packagetests
+{
+
+const std::vector<PackagedProduct>& allProducts()
+{
+    static const std::vector<PackagedProduct> products {
+        { "Ambrel",  "quendal-ambrel",  "1.0.3" },
+        { "Corvisk", "quendal-corvisk", "1.0.1" }
+    };
+
+    return products;
+}
+
+void PrintTo (const PackagedProduct& product, std::ostream* os)
+{
+    *os << product.package;
+}
+
+std::string productCaseName (const ::testing::TestParamInfo<PackagedProduct>& info)
+{
+    return info.param.name;
+}
+
+fs::path packageFile (const PackagedProduct& product)
+{
+    static const auto architecture = [] () -> std::string
+    {
+        auto text = testsupport::runProgram ({ packagepaths::dpkg, "--print-architecture" }).out;
+        return text.substr (0, text.find ('\n'));
+    }();
+
+    return fs::path (packagepaths::packageDir) / (product.package + "_" + product.version + "_" + architecture + ".deb");
+}
+
+fs::path testBuildBundle (const PackagedProduct& product)
+{
+    for (auto& entry : builtbundles::bundles)
+        if (product.name == entry.product)
+            return entry.bundlePath;
+
+    return {};
+}
+
+fs::path releaseBundle (const PackagedProduct& product)
+{
+    // The release build lays its products out as this build does.
+    const auto bundle = testBuildBundle (product);
+
+    if (bundle.empty())
+        return fs::path (packagepaths::releaseDir) / (product.name + "_artefacts") / "Release" / "VST3" / (product.name + ".vst3");
+
+    return fs::path (packagepaths::releaseDir) / fs::relative (bundle, packagepaths::testBuildDir);
+}
+
+fs::path bundleInPackage (const PackagedProduct& product)
+{
+    return fs::path ("usr/lib/vst3") / (product.name + ".vst3");
+}
+
+fs::path binaryOf (const fs::path& bundle, const std::string& productName)
+{
+    return bundle / "Contents" / "x86_64-linux" / (productName + ".so");
+}
+
+fs::path freshFolder (const std::string& name)
+{
+    // Tests run beside one another: each has folders of its own.
+    auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto testName = std::string (test->test_suite_name()) + "." + test->name();
+    std::replace (testName.begin(), testName.end(), '/', '_');
+
+    const auto folder = fs::path (packagepaths::scratchDir) / testName / name;
+    fs::remove_all (folder);
+    fs::create_directories (folder);
+    return folder;
+}
+
+void extractPackage (const PackagedProduct& product, const fs::path& root)
+{
+    outputOf ({ packagepaths::dpkgDeb, "-x", packageFile (product).string(), root.string() });
+}
+
+std::map<std::string, std::string> readTree (const fs::path& root)
+{
+    std::map<std::string, std::string> tree;
+
+    for (auto& entry : fs::recursive_directory_iterator (root))
+    {
+        auto path = fs::relative (entry.path(), root).string();
+
+        if (entry.is_directory())
+        {
+            tree[path + "/"] = {};
+            continue;
+        }
+
+        std::ostringstream bytes;
+        bytes << std::ifstream (entry.path(), std::ios::binary).rdbuf();
+        tree[path] = bytes.str();
+    }
+
+    return tree;
+}
+
+std::string outputOf (const std::vector<std::string>& args)
+{
+    const auto result = testsupport::runProgram (args);
+    EXPECT_EQ (result.exitCode, 0) << args.front() << ":\n" << ::testing::PrintToString (result);
+    return result.exitCode == 0 ? result.out : std::string();
+}
+
+} // namespace packagetests
