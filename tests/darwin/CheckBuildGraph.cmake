@@ -250,7 +250,8 @@ endif()
 if ("tests" IN_LIST STEP)
     set (tree "${WORK_DIR}/tests")
     set (sanitizers -fsanitize=address,undefined)
-    configure_or_stop ("${tree}" ${withResources} "-DCMAKE_C_FLAGS=${sanitizers}" "-DCMAKE_CXX_FLAGS=${sanitizers}"
+    configure_or_stop ("${tree}" ${withResources} "-DADAPTER_PLUGIN_FOLDER=${tree}/Quendal"
+                       "-DCMAKE_C_FLAGS=${sanitizers}" "-DCMAKE_CXX_FLAGS=${sanitizers}"
                        "-DCMAKE_SHARED_LINKER_FLAGS=${sanitizers}" "-DCMAKE_MODULE_LINKER_FLAGS=${sanitizers}")
 
     ninja_commands ("${tree}" all everything)
@@ -262,6 +263,14 @@ if ("tests" IN_LIST STEP)
         ninja_commands ("${tree}" ${product}StandIn_VST commands)
         split_commands ("${commands}" "/VST/${product}.vst/Contents/MacOS/${product}" compiles link)
         check_exported_symbols ("${product} stand-in" "${link}" _VSTPluginMain _main_macho)
+    endforeach()
+
+    # The stand-ins are put where the adapters look: whole bundles, <Product>.vst.
+    ninja_commands ("${tree}" install_standins commands)
+    foreach (product IN ITEMS Ambrel Corvisk)
+        if (NOT commands MATCHES "copy_directory [^ ]*/VST/${product}\\.vst ${tree}/Quendal/${product}\\.vst( |$)")
+            fail ("install_standins does not copy the ${product}.vst bundle into ${tree}/Quendal")
+        endif()
     endforeach()
 
     execute_process (COMMAND "${CMAKE_CTEST_COMMAND}" -N --test-dir "${tree}" OUTPUT_VARIABLE testList)
