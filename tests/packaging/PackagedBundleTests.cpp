@@ -124,7 +124,7 @@ TEST_P (PackagedBundleTest, BinaryNamesNoFolderOfTheCheckout)
 {
     // A bundle built to load its wrapped plug-in from a build tree carries that path.
     std::ostringstream bytes;
-    bytes << std::ifstream (binaryOf (bundle, GetParam().name), std::ios::binary).rdbuf();
+    bytes << std::ifstream (Vst3Module::getBinaryPath (bundle.string()), std::ios::binary).rdbuf();
 
     EXPECT_EQ (bytes.str().find (packagepaths::sourceDir), std::string::npos);
 }
