@@ -13,6 +13,7 @@ endif()
 
 if (CPACK_GENERATOR STREQUAL "productbuild")
     set (CPACK_PACKAGE_NAME "${CPACK_PACKAGE_VENDOR}")
+    set (CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_VENDOR}-${CPACK_PACKAGE_VERSION}")
     set (CPACK_COMPONENTS_ALL ${CPACK_ADAPTER_PRODUCTS} Ambrel-Uninstaller)
     # Component packages are named QNDL.installer.<component>.
     set (CPACK_PRODUCTBUILD_IDENTIFIER "${CPACK_ADAPTER_BUNDLE_ID_PREFIX}.installer")

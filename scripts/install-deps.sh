@@ -13,6 +13,7 @@ packages=(
     xvfb xauth x11-utils fonts-dejavu-core
     lsp-plugins-vst dpf-plugins-vst
     binutils file valgrind
+    lintian
 )
 
 if [ "$(id -u)" -ne 0 ]; then

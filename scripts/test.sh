@@ -11,6 +11,8 @@ bash scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$PWD"
 jobs="${JOBS:-$(nproc)}"
+# Also for the release build that the package tests make (build/release).
+export CMAKE_BUILD_PARALLEL_LEVEL="$jobs"
 
 # Editor tests need an X display; give them a virtual one when there is none. Words after
 # the preset go before the command (a launcher such as setarch).

@@ -114,6 +114,12 @@ TEST_P (PackageTest, ControlFieldsNameTheProductAndWhatItNeeds)
     for (auto* needed : { "libc6", "libstdc++6", "libfreetype6", "libx11-6", "libxext6", "libxcursor1", "libxinerama1", "libxrandr2" })
         EXPECT_EQ (depends.count (needed), 1u) << needed << " missing from " << fields["Depends"];
 
+    // The changelog's newest entry is this version.
+    const auto root = freshFolder ("extracted");
+    extractPackage (product, root);
+    const auto changelog = outputOf ({ packagepaths::gzip, "-dc", (root / "usr/share/doc" / product.package / "changelog.gz").string() });
+    EXPECT_EQ (changelog.rfind (product.package + " (" + product.version + ") ", 0), 0u) << changelog;
+
     // The long description says where the wrapped plug-in must be.
     EXPECT_NE (fields["Description"].find ("\n"), std::string::npos);
     EXPECT_NE (fields["Description"].find ("/usr/lib/vst/Quendal/" + product.name + ".so"), std::string::npos)

@@ -66,11 +66,6 @@ fs::path bundleInPackage (const PackagedProduct& product)
     return fs::path ("usr/lib/vst3") / (product.name + ".vst3");
 }
 
-fs::path binaryOf (const fs::path& bundle, const std::string& productName)
-{
-    return bundle / "Contents" / "x86_64-linux" / (productName + ".so");
-}
-
 fs::path freshFolder (const std::string& name)
 {
     // Tests run beside one another: each has folders of its own.

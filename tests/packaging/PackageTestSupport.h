@@ -38,9 +38,6 @@ fs::path testBuildBundle (const PackagedProduct& product);
 /** Where a package puts the product's bundle, below its root. */
 fs::path bundleInPackage (const PackagedProduct& product);
 
-/** The binary in a bundle. */
-fs::path binaryOf (const fs::path& bundle, const std::string& productName);
-
 /** An empty folder of the running test's own in the build tree. */
 fs::path freshFolder (const std::string& name);
 

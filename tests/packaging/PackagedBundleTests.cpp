@@ -72,31 +72,25 @@ protected:
     void SetUp() override
     {
         root = freshFolder ("extracted");
-        ASSERT_NO_FATAL_FAILURE (extractPackage (GetParam(), root));
+        extractPackage (GetParam(), root);
         bundle = root / bundleInPackage (GetParam());
+        ASSERT_TRUE (fs::is_directory (bundle)) << "no " << bundle << " from " << packageFile (GetParam());
     }
 
     /** Gives the process folders of its own, with an empty platform folder of wrapped
-        plug-ins; skips the test where the machine allows no mount namespace.
+        plug-ins. Empty when it has them; otherwise why the machine allows it none.
     */
-    void usePrivateFolders()
+    std::string makePrivateFolders()
     {
-        const auto folders = freshFolder ("folders");
-
-        if (const auto why = PrivateFolders::enter (folders); ! why.empty())
-        {
-            GTEST_SKIP() << "cannot show where the bundle looks on this machine: " << why;
-        }
+        if (auto why = PrivateFolders::enter (freshFolder ("folders")); ! why.empty())
+            return why;
 
         for (auto* folder : { "/usr/lib", "/usr/local/lib" })
-        {
             if (fs::is_directory (folder))
-            {
-                ASSERT_EQ (PrivateFolders::shadow (folder), "");
-            }
-        }
+                if (auto why = PrivateFolders::shadow (folder); ! why.empty())
+                    return why;
 
-        ASSERT_EQ (PrivateFolders::makeEmpty (platformFolder), "");
+        return PrivateFolders::makeEmpty (platformFolder);
     }
 
     /** Puts a copy of the test plug-in under the product's wrapped file name into the folder. */
@@ -130,16 +124,17 @@ TEST_P (PackagedBundleTest, BinaryNamesNoFolderOfTheCheckout)
 {
     // A bundle built to load its wrapped plug-in from a build tree carries that path.
     std::ostringstream bytes;
-    bytes << std::ifstream (binaryOf (bundle, GetParam().name), std::ios::binary).rdbuf();
+    bytes << std::ifstream (Vst3Module::getBinaryPath (bundle.string()), std::ios::binary).rdbuf();
 
     EXPECT_EQ (bytes.str().find (packagepaths::sourceDir), std::string::npos);
 }
 
 TEST_P (PackagedBundleTest, LoadsTheWrappedPluginFromThePlatformsFolder)
 {
-    ASSERT_NO_FATAL_FAILURE (usePrivateFolders());
-    if (IsSkipped())
-        return;
+    if (const auto why = makePrivateFolders(); ! why.empty())
+    {
+        GTEST_SKIP() << "cannot show where the bundle looks on this machine: " << why;
+    }
 
     TestPluginControl testPlugin (putTestPlugin (platformFolder).string());
     testPlugin.reset();
@@ -153,9 +148,10 @@ TEST_P (PackagedBundleTest, LoadsTheWrappedPluginFromThePlatformsFolder)
 
 TEST_P (PackagedBundleTest, StaysNeutralWithTheWrappedPluginAnywhereElse)
 {
-    ASSERT_NO_FATAL_FAILURE (usePrivateFolders());
-    if (IsSkipped())
-        return;
+    if (const auto why = makePrivateFolders(); ! why.empty())
+    {
+        GTEST_SKIP() << "cannot show where the bundle looks on this machine: " << why;
+    }
 
     // The other folders where VST 2 plug-ins live, and where a build would have put them.
     const auto home = freshFolder ("home");

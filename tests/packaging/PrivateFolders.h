@@ -25,7 +25,9 @@ public:
     */
     static std::string shadow (const std::filesystem::path& folder);
 
-    /** Creates the folder, an empty tmpfs, so that nothing the machine holds there is seen. */
+    /** Creates the folder inside a shadowed one and mounts an empty tmpfs on it, so that
+        nothing the machine holds there is seen.
+    */
     static std::string makeEmpty (const std::filesystem::path& folder);
 
 private:
