@@ -8,7 +8,13 @@ build_graph_query (targets targets all)
 build_graph_refuse_lines ("${targets}" "[^\n]*_VST3\\.dir/[^\n]*juce_audio_plugin_client_VST3\\.cpp\\.o"
                           "VST3 bundles that compile JUCE's own wrapper")
 
-string (REGEX MATCHALL "[A-Za-z0-9_]+_VST3\\.dir/" bundleFolders "${targets}")
+# A bundle's target compiles JUCE's other plug-in client files (each empty but for its format).
+string (REGEX MATCHALL "[A-Za-z0-9_]+_VST3\\.dir/[^\n]*/juce_audio_plugin_client_[A-Za-z0-9_]+\\.cpp\\.o" clientObjects "${targets}")
+set (bundleFolders)
+foreach (object IN LISTS clientObjects)
+    string (REGEX MATCH "^[A-Za-z0-9_]+_VST3\\.dir/" folder "${object}")
+    list (APPEND bundleFolders "${folder}")
+endforeach()
 list (REMOVE_DUPLICATES bundleFolders)
 if (NOT bundleFolders)
     message (FATAL_ERROR "No VST3 bundle in ${BUILD_DIR}")
