@@ -12,7 +12,7 @@ namespace
     using WrapperType = juce::AudioProcessor::WrapperType;
     using Script = std::function<void (TestPluginControl&)>;
 
-    constexpr int effSetProgramOpcode = 2, effSetChunkOpcode = 24;
+    constexpr int effSetProgramOpcode = 2, effSetChunkOpcode = 24, effSetBypassOpcode = 44;
 
     constexpr size_t recordSize = sizeof (AdapterAudioProcessor::ProgramRecord);
     constexpr size_t mirrorSize = recordSize * (size_t) AdapterAudioProcessor::bankProgramCount;
@@ -448,6 +448,7 @@ TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankName
 
         EXPECT_TRUE (rig->stateReachedThePlugin());
         EXPECT_EQ (rig->currentProgram(), c.program);
+        EXPECT_EQ (countDispatches (loggedCalls (*rig->plugin), effSetBypassOpcode), 0) << "bypassing is the host's";
 
         if (c.program == 5)
         {
