@@ -8,6 +8,7 @@
 
 #include "StateFuzzRig.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace
@@ -62,8 +63,10 @@ namespace
 
     void writeSeeds (const juce::File& root, const juce::String& layout)
     {
+        // Both products' seeders run side by side on a fresh build tree and both create
+        // the shared root; JUCE's createDirectory fails for the one that comes second.
         const auto folder = root.getChildFile (layout);
-        folder.createDirectory();
+        std::filesystem::create_directories (folder.getFullPathName().toStdString());
 
         for (bool chunks : { false, true })
         {
