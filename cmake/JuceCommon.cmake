@@ -1,7 +1,7 @@
 # juce_common: one static library of JUCE's modules for the tests and tools that host
 # plug-ins themselves (JUCE's VST 2 and VST3 hosting, audio formats, graphics). Every
-# such executable links it with adapter_use_juce_common, so JUCE is compiled for all
-# of them once.
+# such program links it, and compiles with the headers, definitions and codecs it
+# carries, so JUCE is compiled for all of them once.
 
 set (ADAPTER_COMMON_JUCE_MODULES
      juce::juce_audio_basics
@@ -24,26 +24,19 @@ if (TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
 
 target_compile_definitions (juce_common PUBLIC
-    JUCE_PLUGINHOST_VST=1
+    ${ADAPTER_JUCE_OPTIONS}
+    ${ADAPTER_JUCE_VST2_HOSTING}
     JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_AU=0
-    JUCE_PLUGINHOST_LADSPA=0
-    JUCE_PLUGINHOST_LV2=0
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    VST_LOGGING=0
     JUCE_STANDALONE_APPLICATION=1)
 
-function (adapter_use_juce_common target)
-    target_link_libraries (${target} PRIVATE juce_common)
-    foreach (module IN LISTS ADAPTER_COMMON_JUCE_MODULES)
-        target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
-        target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
-    endforeach()
-    target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:juce_common,INCLUDE_DIRECTORIES>)
-    target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:juce_common,COMPILE_DEFINITIONS>)
-endfunction()
+adapter_carry_compile_usage (juce_common juce_common ${ADAPTER_COMMON_JUCE_MODULES})
+
+# Debian's JUCE takes FLAC, PNG and JPEG from the system rather than from its own
+# copies, and leaves linking them to whoever uses its audio formats and graphics.
+if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_package (PkgConfig REQUIRED)
+    pkg_check_modules (JUCE_COMMON_CODECS REQUIRED IMPORTED_TARGET flac libpng libjpeg)
+    target_link_libraries (juce_common INTERFACE $<LINK_ONLY:PkgConfig::JUCE_COMMON_CODECS>)
+endif()
