@@ -61,3 +61,12 @@ function (adapter_add_product productFile)
     set (ADAPTER_BUNDLE_${product} "${bundle}" PARENT_SCOPE)
     set (ADAPTER_PRODUCTS ${ADAPTER_PRODUCTS} ${product} PARENT_SCOPE)
 endfunction()
+
+# adapter_product_setting (<product> <setting> <outVar>)
+#
+# One setting of products/<product>.cmake, for what follows a product without being
+# built from it (the uninstaller's version follows Ambrel's).
+function (adapter_product_setting product setting outVar)
+    include ("${PROJECT_SOURCE_DIR}/products/${product}.cmake")
+    set (${outVar} "${${setting}}" PARENT_SCOPE)
+endfunction()

@@ -5,21 +5,11 @@
 # exactly what the products' packages hold. Tests, stand-ins and benchmarks install
 # nothing.
 
-if (APPLE)
-    # Hosts look in /Library/Audio/Plug-Ins/VST3 and in the same folder under the user's
-    # home: the prefix is / by default, and a user's home as the prefix installs for that user.
-    if (CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-        set_property (CACHE CMAKE_INSTALL_PREFIX PROPERTY VALUE "/")
-    endif()
-    set (vst3Folder "Library/Audio/Plug-Ins/VST3")
-else()
-    # lib/vst3, not the multiarch library folder: hosts look in /usr/lib/vst3 and
-    # /usr/local/lib/vst3, and in ~/.vst3 for one user.
-    set (vst3Folder "lib/vst3")
+# The bundles go into ADAPTER_VST3_INSTALL_DIR (the top-level CMakeLists.txt). On macOS
+# that is under / by default, and a user's home as the prefix installs for that user.
+if (APPLE AND CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set_property (CACHE CMAKE_INSTALL_PREFIX PROPERTY VALUE "/")
 endif()
-
-set (ADAPTER_VST3_INSTALL_DIR "${vst3Folder}" CACHE STRING
-     "Folder the VST3 bundles install into: relative to the install prefix, or absolute ($HOME/.vst3 for one user)")
 
 # The bundle as the build made it, but its binary through install (TARGETS), which
 # strips it with --strip (and in packages) and gives it the platform's mode for a
