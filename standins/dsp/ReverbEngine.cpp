@@ -44,11 +44,11 @@ double ReverbEngine::getTailSeconds() const noexcept
 }
 
 //==============================================================================
-void ReverbEngine::Diffuser::prepare (double sampleRate, const double (&delaysMs)[4])
+void ReverbEngine::Diffuser::prepare (double rate, const double (&delaysMs)[4])
 {
     for (int i = 0; i < 4; ++i)
     {
-        lengths[i] = (int) std::lround (delaysMs[i] * 0.001 * sampleRate);
+        lengths[i] = (int) std::lround (delaysMs[i] * 0.001 * rate);
         lines[i].setMaximumDelay (lengths[i]);
     }
 }

@@ -63,7 +63,7 @@ public:
 private:
     struct Diffuser
     {
-        void prepare (double sampleRate, const double (&delaysMs)[4]);
+        void prepare (double rate, const double (&delaysMs)[4]);
         void clear();
         float process (float x) noexcept;
 
