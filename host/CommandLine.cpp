@@ -6,20 +6,45 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 
 namespace vst3host
 {
 
 namespace
 {
-    const CommandLine::OptionSpec* findSpec (const std::vector<CommandLine::OptionSpec>& known, const std::string& name)
+    std::optional<double> parseNumber (const std::string& text)
     {
-        const auto found = std::find_if (known.begin(), known.end(), [&] (auto& spec) { return spec.name == name; });
-        return found != known.end() ? &*found : nullptr;
+        char* end = nullptr;
+        const auto value = std::strtod (text.c_str(), &end);
+
+        if (text.empty() || *end != 0 || ! std::isfinite (value))
+            return std::nullopt;
+
+        return value;
+    }
+
+    /** "save" or "load"; "a", "b" or "c". */
+    std::string listAlternatives (const std::vector<std::string>& words)
+    {
+        std::string text;
+
+        for (std::size_t i = 0; i < words.size(); ++i)
+            text += (i == 0 ? "" : i + 1 < words.size() ? ", " : " or ") + ("\"" + words[i] + "\"");
+
+        return text;
     }
 }
 
-CommandLine::CommandLine (const std::vector<std::string>& args, const std::vector<OptionSpec>& known)
+CommandLine::CommandLine (const std::vector<std::string>& args, const Command& commandToCheck)
+    : command (commandToCheck)
+{
+    parse (args);
+    checkArguments();
+    checkOptions();
+}
+
+void CommandLine::parse (const std::vector<std::string>& args)
 {
     for (std::size_t i = 0; i < args.size(); ++i)
     {
@@ -39,12 +64,12 @@ CommandLine::CommandLine (const std::vector<std::string>& args, const std::vecto
 
         const auto equals = arg.find ('=');
         const auto name = arg.substr (0, equals);
-        const auto* spec = findSpec (known, name);
+        const auto* option = command.findOption (name);
 
-        if (spec == nullptr)
+        if (option == nullptr)
             throw HostError (exitUsage, "unknown option " + name);
 
-        if (! spec->takesValue)
+        if (! option->takesValue())
         {
             if (equals != std::string::npos)
                 throw HostError (exitUsage, "option " + name + " takes no value");
@@ -66,23 +91,54 @@ CommandLine::CommandLine (const std::vector<std::string>& args, const std::vecto
     }
 }
 
-const std::string& CommandLine::getPositional (std::size_t index, const std::string& whatItIs) const
+void CommandLine::checkArguments() const
 {
-    if (index >= positional.size())
-        throw HostError (exitUsage, "missing " + whatItIs);
+    const auto count = command.arguments.size();
 
-    return positional[index];
-}
-
-void CommandLine::expectPositionalCount (std::size_t count, const std::string& usage) const
-{
     if (positional.size() > count)
-        throw HostError (exitUsage, "unexpected argument \"" + positional[count] + "\"; usage: " + usage);
+        throw HostError (exitUsage, "unexpected argument \"" + positional[count] + "\"; usage: " + command.getUsage());
 
     if (positional.size() < count)
-        throw HostError (exitUsage, "missing arguments; usage: " + usage);
+        throw HostError (exitUsage, "missing arguments; usage: " + command.getUsage());
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& choices = command.arguments[i].choices;
+
+        if (! choices.empty() && std::find (choices.begin(), choices.end(), positional[i]) == choices.end())
+            throw HostError (exitUsage, command.name + " needs " + listAlternatives (choices) + ", not \""
+                                          + positional[i] + "\"; usage: " + command.getUsage());
+    }
 }
 
+void CommandLine::checkOptions() const
+{
+    for (auto* option : command.getAllOptions())
+    {
+        if (option->required && ! has (option->name))
+            throw HostError (exitUsage, command.name + " needs " + option->getSynopsis() + "; usage: " + command.getUsage());
+    }
+
+    for (auto* option : command.getAllOptions())
+    {
+        const auto text = getValue (option->name);
+
+        if (! option->isNumber() || ! text.has_value())
+            continue;
+
+        const auto value = parseNumber (*text);
+
+        if (! value.has_value() || *value < option->range->minimum || *value > option->range->maximum)
+        {
+            std::ostringstream message;
+            message << option->name << " needs a number from " << option->range->minimum << " to "
+                    << option->range->maximum << ", not \"" << *text << "\"";
+            throw HostError (exitUsage, message.str());
+        }
+    }
+}
+
+//==============================================================================
 bool CommandLine::has (const std::string& option) const
 {
     return std::any_of (options.begin(), options.end(), [&] (auto& o) { return o.name == option; });
@@ -109,24 +165,23 @@ std::vector<std::string> CommandLine::getValues (const std::string& option) cons
     return values;
 }
 
-std::optional<double> CommandLine::getNumber (const std::string& option, double minimum, double maximum) const
+std::optional<double> CommandLine::findNumber (const std::string& option) const
 {
     const auto text = getValue (option);
+    return text.has_value() ? parseNumber (*text) : std::nullopt;
+}
 
-    if (! text.has_value())
-        return std::nullopt;
+double CommandLine::getNumber (const std::string& option) const
+{
+    if (const auto value = findNumber (option))
+        return *value;
 
-    char* end = nullptr;
-    const auto value = std::strtod (text->c_str(), &end);
+    const auto* declared = command.findOption (option);
 
-    if (text->empty() || *end != 0 || ! std::isfinite (value) || value < minimum || value > maximum)
-    {
-        std::ostringstream message;
-        message << option << " needs a number from " << minimum << " to " << maximum << ", not \"" << *text << "\"";
-        throw HostError (exitUsage, message.str());
-    }
+    if (declared == nullptr || ! declared->defaultNumber.has_value())
+        throw std::logic_error ("vst3-host's " + command.name + " declares no default for " + option);
 
-    return value;
+    return *declared->defaultNumber;
 }
 
 } // namespace vst3host

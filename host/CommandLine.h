@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Command.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,32 +9,23 @@
 namespace vst3host
 {
 
-/** The arguments of one sub-command: positional arguments and options, each option
-    given as "--name value" or "--name=value" and allowed more than once where the
-    command says so. Anything after "--" is positional.
-
-    A command states the options it knows; any other option is a usage error, so a
-    typing mistake never passes silently.
+/** The arguments of one command, checked against what it declares: positional
+    arguments and options, each option given as "--name value" or "--name=value".
+    Anything after "--" is positional. Where an option is given more than once the
+    last value counts, and getValues has them all.
 */
 class CommandLine
 {
 public:
-    struct OptionSpec
-    {
-        std::string name;       // with the leading dashes
-        bool takesValue = true;
-    };
+    /** Throws HostError (exitUsage) for the first fault, in the order a user reads
+        them: an unknown option or one without its value, too few or too many
+        positional arguments, a verb that is none of its words, a missing required
+        option, a number outside its range.
+    */
+    CommandLine (const std::vector<std::string>& args, const Command& commandToCheck);
 
-    /** Throws HostError (exitUsage) for an unknown option or one without its value. */
-    CommandLine (const std::vector<std::string>& args, const std::vector<OptionSpec>& known);
-
-    const std::vector<std::string>& getPositional() const noexcept  { return positional; }
-
-    /** The positional argument, or a usage error naming what is missing. */
-    const std::string& getPositional (std::size_t index, const std::string& whatItIs) const;
-
-    /** Fails with a usage error when more positional arguments were given. */
-    void expectPositionalCount (std::size_t count, const std::string& usage) const;
+    /** The positional argument; the command's declaration says there is one. */
+    const std::string& getArgument (std::size_t index) const    { return positional.at (index); }
 
     bool has (const std::string& option) const;
 
@@ -42,17 +35,25 @@ public:
     /** Every value given for the option, in order. */
     std::vector<std::string> getValues (const std::string& option) const;
 
-    /** The option's value as a number within the range, or a usage error. */
-    std::optional<double> getNumber (const std::string& option, double minimum, double maximum) const;
+    /** A number option's value, or nothing when it is not given. */
+    std::optional<double> findNumber (const std::string& option) const;
+
+    /** A number option's value, or its declared default when it is not given. */
+    double getNumber (const std::string& option) const;
 
 private:
-    struct Option
+    struct Given
     {
         std::string name, value;
     };
 
+    void parse (const std::vector<std::string>& args);
+    void checkArguments() const;
+    void checkOptions() const;
+
+    const Command& command;
     std::vector<std::string> positional;
-    std::vector<Option> options;
+    std::vector<Given> options;
 };
 
 } // namespace vst3host

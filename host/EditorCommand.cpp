@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-    const char* const usage = "vst3-host editor BUNDLE.vst3 --screenshot OUT.png [--state FILE]";
-
     void restoreState (vst3harness::Vst3Plugin& plugin, const std::string& path)
     {
         const auto preset = PresetFile::read (path);
@@ -46,16 +44,11 @@ namespace
     }
 }
 
-int runEditor (const std::vector<std::string>& args, Output output)
+//==============================================================================
+static int run (const CommandLine& commandLine, Output output)
 {
-    const CommandLine commandLine (args, { { "--screenshot" }, { "--state" } });
-    commandLine.expectPositionalCount (1, usage);
-
-    const auto& bundlePath = commandLine.getPositional (0, "bundle");
+    const auto& bundlePath = commandLine.getArgument (0);
     const auto screenshot = commandLine.getValue ("--screenshot");
-
-    if (! screenshot.has_value())
-        throw HostError (exitUsage, "editor needs --screenshot OUT.png; usage: " + std::string (usage));
 
     checkBundle (bundlePath);
 
@@ -92,6 +85,18 @@ int runEditor (const std::vector<std::string>& args, Output output)
     {
         throw HostError (exitDisplay, std::string ("cannot show the editor: ") + e.what());
     }
+}
+
+Command makeEditorCommand()
+{
+    return { "editor",
+             { Argument::named ("BUNDLE.vst3") },
+             { Option::text ("--screenshot", "OUT.png", "the PNG file the screenshot is saved to").asRequired(),
+               Option::text ("--state", "FILE", "restores a state saved with \"state save\" first") },
+             "Opens the editor as a Linux host does (embedded in an X11 window, served by the host's run loop), "
+             "waits until its size settles and it has drawn, and saves a screenshot. Needs an X display (DISPLAY; "
+             "xvfb-run -a gives one).",
+             run };
 }
 
 } // namespace vst3host

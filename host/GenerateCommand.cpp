@@ -16,8 +16,6 @@ namespace vst3host
 
 namespace
 {
-    constexpr double defaultSeconds = 4.0;
-    constexpr double defaultSampleRate = 48000.0;
     constexpr int bitsPerSample = 24;
     constexpr int writeBlockSize = 4096;
 
@@ -31,8 +29,6 @@ namespace
     constexpr double noteSoundingShare = 0.6;
     constexpr double noteFadeSeconds = 0.005;
     constexpr float noteLevel = 0.5f;
-
-    const char* const usage = "vst3-host generate OUT.wav [--seconds S] [--sample-rate R]";
 
     /** The signal, sample by sample: in its first half a click (one sample at
         clickLevel) every clickSpacingSeconds from the start, in its second half the
@@ -122,14 +118,12 @@ namespace
     }
 }
 
-int runGenerate (const std::vector<std::string>& args, Output output)
+//==============================================================================
+static int run (const CommandLine& commandLine, Output output)
 {
-    const CommandLine commandLine (args, { { "--seconds" }, { "--sample-rate" } });
-    commandLine.expectPositionalCount (1, usage);
-
-    const auto& outputPath = commandLine.getPositional (0, "output file");
-    const auto seconds = commandLine.getNumber ("--seconds", 0.5, 600.0).value_or (defaultSeconds);
-    const auto sampleRate = commandLine.getNumber ("--sample-rate", 8000.0, 384000.0).value_or (defaultSampleRate);
+    const auto& outputPath = commandLine.getArgument (0);
+    const auto seconds = commandLine.getNumber ("--seconds");
+    const auto sampleRate = commandLine.getNumber ("--sample-rate");
 
     const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (outputPath);
     auto format = findFormatForWriting (outputFile);
@@ -156,6 +150,19 @@ int runGenerate (const std::vector<std::string>& args, Output output)
                << " (one every " << clickSpacingSeconds << " s from 0 s), then " << numNotes << " notes from "
                << (double) signal.getMelodyStart() / sampleRate << " s\n";
     return exitOk;
+}
+
+Command makeGenerateCommand()
+{
+    return { "generate",
+             { Argument::named ("OUT.wav") },
+             { Option::number ("--seconds", "S", 0.5, 600.0, "length of the signal in seconds").withDefault (4.0),
+               Option::number ("--sample-rate", "R", 8000.0, 384000.0, "its sample rate in Hz").withDefault (48000.0) },
+             "Writes a dry mono test signal, made here, as 24-bit WAV, AIFF or FLAC (by the extension). Its first "
+             "half holds a click (one sample at 0.9) every half second from 0 s, silent between; its second half "
+             "a melody of eight sine notes at 0.5, one per eighth of it, each sounding for 60% of its share and "
+             "silent for the rest.",
+             run };
 }
 
 } // namespace vst3host

@@ -97,9 +97,19 @@ HostedPlugin::~HostedPlugin()
         instance->releaseResources();
 }
 
-std::vector<CommandLine::OptionSpec> HostedPlugin::getSettingOptions()
+const OptionGroup& HostedPlugin::getSettings()
 {
-    return { { "--state" }, { "--program" }, { "--set" } };
+    static const OptionGroup settings {
+        "Settings, applied in this order (render and state save):",
+        { Option::text ("--state", "FILE", "a .vstpreset file saved before"),
+          Option::text ("--program", "P", "the program named P, or else the program numbered P (from 0; an "
+                                          "adapter names every program after the current one, so choose by "
+                                          "number there)"),
+          Option::text ("--set", "NAME=VALUE", "the parameter titled NAME to VALUE: a plain number from 0 to 1 "
+                                               "is a normalised value, anything else a text the parameter shows "
+                                               "(\"On\", \"-6 dB\"); may be given often") } };
+
+    return settings;
 }
 
 void HostedPlugin::applySettings (const CommandLine& commandLine)

@@ -36,8 +36,8 @@ public:
     juce::AudioPluginInstance& getInstance() const noexcept     { return *instance; }
     const juce::PluginDescription& getDescription() const noexcept { return description; }
 
-    /** The options that applySettings reads, for a command's option list. */
-    static std::vector<CommandLine::OptionSpec> getSettingOptions();
+    /** The options that applySettings reads, for the commands that take them. */
+    static const OptionGroup& getSettings();
 
     /** --state FILE, then --program NAME, then every --set NAME=VALUE in order,
         so that values set by name win over those of the program and the state.

@@ -391,12 +391,10 @@ namespace
     }
 }
 
-int runInfo (const std::vector<std::string>& args, Output output)
+//==============================================================================
+static int run (const CommandLine& commandLine, Output output)
 {
-    const CommandLine commandLine (args, { { "--state" } });
-    commandLine.expectPositionalCount (1, "vst3-host info BUNDLE.vst3 [--state FILE]");
-
-    const auto& bundlePath = commandLine.getPositional (0, "bundle");
+    const auto& bundlePath = commandLine.getArgument (0);
     checkBundle (bundlePath);
 
     try
@@ -432,6 +430,18 @@ int runInfo (const std::vector<std::string>& args, Output output)
     {
         throw HostError (exitBundle, "cannot load " + bundlePath + ": " + e.what());
     }
+}
+
+Command makeInfoCommand()
+{
+    return { "info",
+             { Argument::named ("BUNDLE.vst3") },
+             { Option::text ("--state", "FILE", "restores a state saved with \"state save\" first") },
+             "What a host sees: factory and classes, buses, parameters (the MIDI CC parameters that JUCE adds "
+             "are counted, not listed), program lists, latency and tail at " + std::to_string ((int) infoSampleRate)
+             + " Hz, and whether an adapter found its wrapped plug-in. An adapter without its plug-in answers "
+             "neutrally (no parameters of its own, one unnamed program); info then says \"not found or not loadable\".",
+             run };
 }
 
 } // namespace vst3host

@@ -19,7 +19,6 @@ namespace vst3host
 
 namespace
 {
-    constexpr int defaultWidth = 1200, defaultHeight = 600;
     constexpr int minimumLaneHeight = 20;
     constexpr float floorDecibels = -90.0f;
     constexpr float gridDecibels[] { 0.0f, -30.0f, -60.0f };
@@ -34,8 +33,6 @@ namespace
     const juce::Colour textColour       { 0xff20242b };
     const juce::Colour dryColour        { 0xff2b6cd4 };   // blue
     const juce::Colour wetColour        { 0xffe8731a };   // orange
-
-    const char* const usage = "vst3-host plot DRY.wav WET.wav OUT.png [--width W] [--height H]";
 
     //==============================================================================
     /** One audio file: what the picture says about it and its peak levels, column by
@@ -316,16 +313,13 @@ namespace
 }
 
 //==============================================================================
-int runPlot (const std::vector<std::string>& args, Output output)
+static int run (const CommandLine& commandLine, Output output)
 {
-    const CommandLine commandLine (args, { { "--width" }, { "--height" } });
-    commandLine.expectPositionalCount (3, usage);
-
-    const auto& dryPath = commandLine.getPositional (0, "dry file");
-    const auto& wetPath = commandLine.getPositional (1, "wet file");
-    const auto& picturePath = commandLine.getPositional (2, "picture file");
-    const auto width = (int) commandLine.getNumber ("--width", 300.0, 8000.0).value_or (defaultWidth);
-    const auto height = (int) commandLine.getNumber ("--height", 200.0, 8000.0).value_or (defaultHeight);
+    const auto& dryPath = commandLine.getArgument (0);
+    const auto& wetPath = commandLine.getArgument (1);
+    const auto& picturePath = commandLine.getArgument (2);
+    const auto width = (int) commandLine.getNumber ("--width");
+    const auto height = (int) commandLine.getNumber ("--height");
     const auto pictureFile = checkPictureFile (picturePath);
 
     std::vector<Trace> traces;
@@ -342,6 +336,19 @@ int runPlot (const std::vector<std::string>& args, Output output)
                << " pixels: one lane per channel, the peak level of each pixel column from "
                << floorDecibels << " to 0 dBFS\n";
     return exitOk;
+}
+
+Command makePlotCommand()
+{
+    return { "plot",
+             { Argument::named ("DRY.wav"), Argument::named ("WET.wav"), Argument::named ("OUT.png") },
+             { Option::number ("--width", "W", 300.0, 8000.0, "width of the picture in pixels").withDefault (1200.0),
+               Option::number ("--height", "H", 200.0, 8000.0, "height of the picture in pixels, at least "
+                                                                 + std::to_string (minimumLaneHeight) + " a lane").withDefault (600.0) },
+             "Draws the two files on one time axis, one lane per channel, dry (blue) above wet (orange): "
+             "the peak level of each pixel column in dBFS, from -90 at a lane's bottom to 0 at its top, with "
+             "a grid every 30 dB and the time in seconds below.",
+             run };
 }
 
 } // namespace vst3host

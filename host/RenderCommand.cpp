@@ -15,12 +15,7 @@ namespace vst3host
 
 namespace
 {
-    constexpr int defaultBlockSize = 512;
-    constexpr double defaultTempo = 120.0;
-    constexpr double defaultInfiniteTailSeconds = 10.0;
     constexpr double progressThresholdSeconds = 10.0;
-
-    const char* const usage = "vst3-host render BUNDLE.vst3 IN OUT [options]";
 
     //==============================================================================
     /** The transport of a bounce: playing from the start at a fixed tempo in 4/4. */
@@ -132,25 +127,23 @@ namespace
     {
         std::string bundle, inputPath, outputPath;
         std::optional<double> sampleRate;
-        int blockSize = defaultBlockSize, bitsPerSample = 0;
-        double tempo = defaultTempo, infiniteTailSeconds = defaultInfiniteTailSeconds;
+        int blockSize = 0, bitsPerSample = 0;
+        double tempo = 0.0, infiniteTailSeconds = 0.0;
         std::optional<std::string> midiPath;
         bool showProgress = true;
     };
 
     RenderSettings readSettings (const CommandLine& commandLine)
     {
-        commandLine.expectPositionalCount (3, usage);
-
         RenderSettings settings;
-        settings.bundle = commandLine.getPositional (0, "bundle");
-        settings.inputPath = commandLine.getPositional (1, "input file");
-        settings.outputPath = commandLine.getPositional (2, "output file");
-        settings.sampleRate = commandLine.getNumber ("--sample-rate", 8000.0, 768000.0);
-        settings.blockSize = (int) commandLine.getNumber ("--block-size", 1.0, 65536.0).value_or (defaultBlockSize);
-        settings.bitsPerSample = (int) commandLine.getNumber ("--bits", 8.0, 32.0).value_or (0);
-        settings.tempo = commandLine.getNumber ("--tempo", 1.0, 999.0).value_or (defaultTempo);
-        settings.infiniteTailSeconds = commandLine.getNumber ("--infinite-tail", 0.0, 3600.0).value_or (defaultInfiniteTailSeconds);
+        settings.bundle = commandLine.getArgument (0);
+        settings.inputPath = commandLine.getArgument (1);
+        settings.outputPath = commandLine.getArgument (2);
+        settings.sampleRate = commandLine.findNumber ("--sample-rate");
+        settings.blockSize = (int) commandLine.getNumber ("--block-size");
+        settings.bitsPerSample = (int) commandLine.findNumber ("--bits").value_or (0);
+        settings.tempo = commandLine.getNumber ("--tempo");
+        settings.infiniteTailSeconds = commandLine.getNumber ("--infinite-tail");
         settings.midiPath = commandLine.getValue ("--midi");
         settings.showProgress = ! commandLine.has ("--no-progress");
         return settings;
@@ -219,12 +212,8 @@ namespace
 }
 
 //==============================================================================
-int runRender (const std::vector<std::string>& args, Output output)
+static int run (const CommandLine& commandLine, Output output)
 {
-    auto options = HostedPlugin::getSettingOptions();
-    options.insert (options.end(), { { "--sample-rate" }, { "--block-size" }, { "--bits" }, { "--tempo" },
-                                     { "--infinite-tail" }, { "--midi" }, { "--no-progress", false } });
-    const CommandLine commandLine (args, options);
     const auto settings = readSettings (commandLine);
     checkBundle (settings.bundle);
 
@@ -304,6 +293,30 @@ int runRender (const std::vector<std::string>& args, Output output)
                << input.length << " of input, " << tail << " of tail) at " << sampleRate << " Hz, "
                << numMainOutputs << " channels, blocks of " << settings.blockSize << "\n";
     return exitOk;
+}
+
+Command makeRenderCommand()
+{
+    return { "render",
+             { Argument::named ("BUNDLE.vst3"), Argument::named ("IN"), Argument::named ("OUT") },
+             { Option::number ("--sample-rate", "HZ", 8000.0, 768000.0, "processing rate; the file is resampled to it")
+                   .withDefault ("the file's"),
+               Option::number ("--block-size", "N", 1.0, 65536.0, "samples per block").withDefault (512.0),
+               Option::number ("--bits", "N", 8.0, 32.0, "bits per sample of OUT")
+                   .withDefault ("IN's where OUT's format has them, else 24"),
+               Option::text ("--midi", "FILE.mid", "MIDI events from a standard MIDI file, at the times its own "
+                                                   "tempo map gives them"),
+               Option::number ("--tempo", "BPM", 1.0, 999.0, "tempo in the transport the plug-in sees, in 4/4, "
+                                                             "playing from the start").withDefault (120.0),
+               Option::number ("--infinite-tail", "S", 0.0, 3600.0, "seconds to render after the input when the "
+                                                                    "plug-in reports an infinite tail").withDefault (10.0),
+               Option::flag ("--no-progress", "no progress bar (one is shown on a terminal for renders longer than "
+                                              + std::to_string ((int) progressThresholdSeconds) + " seconds)") },
+             "Renders the audio file IN through the plug-in into OUT, offline, followed by the tail the plug-in "
+             "reports. WAV, AIFF and FLAC, chosen by the extension. A mono file feeds every channel of the main "
+             "input; other inputs (a side chain) get silence; OUT has the channels of the main output.",
+             run,
+             &HostedPlugin::getSettings() };
 }
 
 } // namespace vst3host

@@ -5,6 +5,7 @@
 #include "HostError.h"
 #include "HostedPlugin.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace vst3host
@@ -14,8 +15,6 @@ namespace
 {
     constexpr double stateSampleRate = 48000.0;
     constexpr int stateBlockSize = 512;
-
-    const char* const usage = "vst3-host state save|load BUNDLE.vst3 FILE [options]";
 
     void printCurrentSettings (HostedPlugin& hosted, std::ostream& out)
     {
@@ -43,7 +42,7 @@ namespace
         hosted.applySettings (commandLine);
         hosted.processSilence();
 
-        const auto& path = commandLine.getPositional (2, "state file");
+        const auto& path = commandLine.getArgument (2);
         const auto preset = hosted.getPreset();
 
         if (! juce::File (path).replaceWithData (preset.getData(), preset.getSize()))
@@ -57,7 +56,7 @@ namespace
 
     int load (HostedPlugin& hosted, const CommandLine& commandLine, Output output)
     {
-        const auto& path = commandLine.getPositional (2, "state file");
+        const auto& path = commandLine.getArgument (2);
         hosted.restoreState (path);
         hosted.processSilence();
 
@@ -65,22 +64,23 @@ namespace
         printCurrentSettings (hosted, output.out);
         return exitOk;
     }
+
+    bool hasSettings (const CommandLine& commandLine)
+    {
+        const auto& settings = HostedPlugin::getSettings().options;
+        return std::any_of (settings.begin(), settings.end(), [&] (auto& option) { return commandLine.has (option.name); });
+    }
 }
 
-int runState (const std::vector<std::string>& args, Output output)
+//==============================================================================
+static int run (const CommandLine& commandLine, Output output)
 {
-    const CommandLine commandLine (args, HostedPlugin::getSettingOptions());
-    commandLine.expectPositionalCount (3, usage);
+    const auto& action = commandLine.getArgument (0);
 
-    const auto& action = commandLine.getPositional (0, "save or load");
-
-    if (action != "save" && action != "load")
-        throw HostError (exitUsage, "state needs \"save\" or \"load\", not \"" + action + "\"; usage: " + usage);
-
-    if (action == "load" && (commandLine.has ("--program") || commandLine.has ("--set") || commandLine.has ("--state")))
+    if (action == "load" && hasSettings (commandLine))
         throw HostError (exitUsage, "state load takes no --state, --program or --set; render and info take --state");
 
-    const auto& bundle = commandLine.getPositional (1, "bundle");
+    const auto& bundle = commandLine.getArgument (1);
     checkBundle (bundle);
 
     JuceSession juce;
@@ -90,6 +90,18 @@ int runState (const std::vector<std::string>& args, Output output)
 
     return action == "save" ? save (hosted, commandLine, output)
                             : load (hosted, commandLine, output);
+}
+
+Command makeStateCommand()
+{
+    return { "state",
+             { Argument::oneOf ({ "save", "load" }), Argument::named ("BUNDLE.vst3"), Argument::named ("FILE") },
+             {},
+             "save: saves the plug-in's state, after the settings, as a .vstpreset file.\n"
+             "load: loads a .vstpreset file into the plug-in and shows its program and values; it takes no "
+             "settings. To render or inspect with a saved state, give render and info --state FILE.",
+             run,
+             &HostedPlugin::getSettings() };
 }
 
 } // namespace vst3host
