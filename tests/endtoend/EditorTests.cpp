@@ -101,11 +101,11 @@ struct EditorCase
 
 void PrintTo (const EditorCase& c, std::ostream* os)   { *os << c.product; }
 
-class EditorShowsTest : public EditorTest, public ::testing::WithParamInterface<EditorCase>
+class EditorScreenTest : public EditorTest, public ::testing::WithParamInterface<EditorCase>
 {
 };
 
-TEST_P (EditorShowsTest, EveryParameterHasARowAtTheSizeTheViewReports)
+TEST_P (EditorScreenTest, EveryParameterHasARowAtTheSizeTheViewReports)
 {
     const auto& c = GetParam();
     auto& view = openEditor (c.product);
@@ -126,7 +126,7 @@ TEST_P (EditorShowsTest, EveryParameterHasARowAtTheSizeTheViewReports)
         EXPECT_GE (countColours (image, 0, row * rowHeight, image.width, rowHeight), 8) << "row " << row;
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, EditorShowsTest,
+INSTANTIATE_TEST_SUITE_P (Products, EditorScreenTest,
                           ::testing::Values (EditorCase { "Ambrel", 10 }, EditorCase { "Corvisk", 6 }),
                           [] (const auto& testCase) { return testCase.param.product; });
 
@@ -141,9 +141,9 @@ std::pair<int, int> sliderPoint (int editorWidth, int parameterIndex, float prop
     return { left + (int) std::lround (proportion * (float) (right - left)), parameterIndex * rowHeight + rowHeight / 2 };
 }
 
-using EditorDragTest = EditorTest;
+using EditorDragPointerTest = EditorTest;
 
-TEST_F (EditorDragTest, DraggingAStandInSliderReachesTheHostAsBeginPerformAndEnd)
+TEST_F (EditorDragPointerTest, DraggingAStandInSliderReachesTheHostAsBeginPerformAndEnd)
 {
     FakePointer pointer;
 

@@ -168,7 +168,7 @@ juce::Point<int> sliderPoint (int parameterIndex, float proportion)
     return { 106 + juce::roundToInt (proportion * (270 - 106)), parameterIndex * 40 + 20 };
 }
 
-TEST (StandInEditorDrag, DraggingASliderReportsBeginValuesAndEndToTheHost)
+TEST (StandInEditorDragPointerTest, DraggingASliderReportsBeginValuesAndEndToTheHost)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no X display (run under xvfb-run)";
