@@ -99,7 +99,7 @@ inline Bytes programTrailer (int32_t program)
 /** VST 2 bank and program files as JUCE's VST 2 hosting writes and reads them: a
     'CcnK' header, then a parameter program ('FxCk'), a parameter bank ('FxBk'), a
     bank chunk ('FBCh') or a program chunk ('FPCh'). Integers and values big-endian. */
-namespace Vst2Files
+namespace vst2files
 {
     constexpr int32_t pluginId = 0x54506c67, pluginVersion = 1;   // the test plug-in's 'TPlg', 1
 

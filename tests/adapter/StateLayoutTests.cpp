@@ -363,7 +363,7 @@ TEST (AuLayout, AWrittenBlockReadsBackIntoTheSameBank)
 //==============================================================================
 namespace
 {
-    using namespace Vst2Files;
+    using namespace vst2files;
 
     const auto threeValues = program ({ 0.25f, 0.5f, 0.75f }, "One");
     const auto otherThree = program ({ 0.125f, 0.375f, 0.625f }, "Two");

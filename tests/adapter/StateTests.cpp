@@ -143,7 +143,7 @@ TEST (StateWithoutPlugin, NothingIsWrittenAndNothingRestored)
         EXPECT_EQ (dest.toString(), "prefix");
 
         for (const auto& block : { programTrailer (0), Bytes().chars ("ldnq").be (0).be (1).be (1).fill (200),
-                                   Vst2Files::bank ({ Vst2Files::program ({ 0.5f }) }).append (programTrailer (0)) })
+                                   vst2files::bank ({ vst2files::program ({ 0.5f }) }).append (programTrailer (0)) })
         {
             adapter->setStateInformation (block.data(), block.sizeAsInt());
             EXPECT_EQ (adapter->getCurrentProgram(), 0);
@@ -321,7 +321,7 @@ TEST_P (VstRestoreTest, ATruncatedStateIsDroppedAndThePluginKeepsItsOwn)
 
 TEST_P (VstRestoreTest, BlocksThatLieAboutTheirSizeLeaveThePluginAlone)
 {
-    using namespace Vst2Files;
+    using namespace vst2files;
     const auto two = program ({ 0.5f, 0.25f });
 
     const std::pair<const char*, Bytes> cases[] = {
@@ -372,7 +372,7 @@ TEST_P (VstRestoreTest, ABlockWithoutTheMarkerGoesWholeToThePlugin)
     }
     else
     {
-        rig->restore (Vst2Files::program (savedValues));
+        rig->restore (vst2files::program (savedValues));
     }
 
     EXPECT_EQ (rig->values(), savedValues);
@@ -402,7 +402,7 @@ protected:
         ownProgram = Bytes (program);
         ownBank = rig->wrappedState();
         ASSERT_EQ (ownBank.readBe (12), 1) << "JUCE writes banks of version 1";
-        bankOfAHost = Vst2Files::asVersion2 (ownBank, 5);
+        bankOfAHost = vst2files::asVersion2 (ownBank, 5);
     }
 
     void moveOn()
@@ -422,7 +422,7 @@ protected:
 
 TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankNames)
 {
-    using namespace Vst2Files;
+    using namespace vst2files;
     const bool chunks = GetParam();
 
     // A bank chunk carries the test plug-in's current program within it; a parameter
@@ -465,7 +465,7 @@ TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankName
 
 TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
 {
-    using namespace Vst2Files;
+    using namespace vst2files;
     const auto good = handedOver (bankOfAHost);
     const auto damaged = [&] (size_t offset, int32_t value) { return Bytes (good).setBe (offset, value); };
     const auto inner = [] (Bytes bank, size_t offset, int32_t value) { return handedOver (bank.setBe (offset, value)); };

@@ -200,9 +200,9 @@ TEST_P (SideChainTest, SideChainTurnsOffAndOnWhileTheMainBusesStayStereo)
 INSTANTIATE_TEST_SUITE_P (Products, SideChainTest, ::testing::ValuesIn (casesOf ({ "Corvisk" })), pluginCaseName);
 
 //==============================================================================
-class MonoInputTest : public PluginTest {};
+class BundleMonoInputTest : public PluginTest {};
 
-TEST_P (MonoInputTest, WrappedPluginHearsTheMonoInputOnBothChannelsInEveryBlock)
+TEST_P (BundleMonoInputTest, WrappedPluginHearsTheMonoInputOnBothChannelsInEveryBlock)
 {
     constexpr int blockSize = 128;
     createPlugin();
@@ -235,7 +235,7 @@ TEST_P (MonoInputTest, WrappedPluginHearsTheMonoInputOnBothChannelsInEveryBlock)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, MonoInputTest, ::testing::ValuesIn (casesOf ({ "Ambrel" })), pluginCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, BundleMonoInputTest, ::testing::ValuesIn (casesOf ({ "Ambrel" })), pluginCaseName);
 
 //==============================================================================
 struct DelayCase

@@ -5,7 +5,7 @@
 namespace endtoend
 {
 
-void AdapterTest::SetUp()
+void EndToEndAdapterTest::SetUp()
 {
     if (! StandInFolder::isConfigured())
         GTEST_SKIP() << "the adapters load from the system's folder of wrapped plug-ins, which the tests leave alone";
@@ -20,21 +20,21 @@ void AdapterTest::SetUp()
     standIns = std::make_unique<StandInFolder>();
 }
 
-void AdapterTest::TearDown()
+void EndToEndAdapterTest::TearDown()
 {
     plugin.reset();
     module.reset();
     standIns.reset();
 }
 
-vst3harness::Vst3Plugin& AdapterTest::createPlugin (const std::string& productName)
+vst3harness::Vst3Plugin& EndToEndAdapterTest::createPlugin (const std::string& productName)
 {
     module = vst3harness::Vst3Module::load (findProduct (productName).bundlePath);
     plugin = vst3harness::Vst3Plugin::create (module);
     return *plugin;
 }
 
-Steinberg::Vst::ParamID AdapterTest::findParameterId (const std::string& title) const
+Steinberg::Vst::ParamID EndToEndAdapterTest::findParameterId (const std::string& title) const
 {
     for (auto& info : plugin->getParameterInfos())
         if (vst3harness::getTitle (info) == title)
@@ -44,7 +44,7 @@ Steinberg::Vst::ParamID AdapterTest::findParameterId (const std::string& title) 
     return 0;
 }
 
-std::string AdapterTest::file (const std::string& name) const
+std::string EndToEndAdapterTest::file (const std::string& name) const
 {
     return (folder / name).string();
 }

@@ -15,7 +15,7 @@ namespace endtoend
 /** A product's adapter created through the harness, in this process, as any VST3 host
     creates it, with both stand-ins in the folder the adapters load from.
 */
-class AdapterTest : public ::testing::Test
+class EndToEndAdapterTest : public ::testing::Test
 {
 protected:
     void SetUp() override;

@@ -29,7 +29,7 @@ constexpr int rowHeight = 40;
 // The host's window is black until the view draws into it.
 constexpr std::uint32_t hostBackground = 0xff000000;
 
-class EditorTest : public AdapterTest
+class EndToEndEditorTest : public EndToEndAdapterTest
 {
 protected:
     void SetUp() override
@@ -37,13 +37,13 @@ protected:
         if (std::getenv ("DISPLAY") == nullptr || ! HostWindow::isDisplayAvailable())
             GTEST_SKIP() << "needs an X display (the test command runs the tests under xvfb-run)";
 
-        AdapterTest::SetUp();
+        EndToEndAdapterTest::SetUp();
     }
 
     void TearDown() override
     {
         editor.reset();
-        AdapterTest::TearDown();
+        EndToEndAdapterTest::TearDown();
     }
 
     Vst3Editor& openEditor (const std::string& product)
@@ -77,7 +77,7 @@ protected:
         return image;
     }
 
-    // Declared after the plug-in (in AdapterTest), so the view goes before it.
+    // Declared after the plug-in (in EndToEndAdapterTest), so the view goes before it.
     std::unique_ptr<Vst3Editor> editor;
 };
 
@@ -101,7 +101,8 @@ struct EditorCase
 
 void PrintTo (const EditorCase& c, std::ostream* os)   { *os << c.product; }
 
-class EditorScreenTest : public EditorTest, public ::testing::WithParamInterface<EditorCase>
+// Suites named *ScreenTest hold the screen while they read its pixels (cmake/TestRegistration.cmake).
+class EditorScreenTest : public EndToEndEditorTest, public ::testing::WithParamInterface<EditorCase>
 {
 };
 
@@ -141,7 +142,8 @@ std::pair<int, int> sliderPoint (int editorWidth, int parameterIndex, float prop
     return { left + (int) std::lround (proportion * (float) (right - left)), parameterIndex * rowHeight + rowHeight / 2 };
 }
 
-using EditorDragPointerTest = EditorTest;
+// Suites named *PointerTest run alone, since they move the X server's one pointer.
+using EditorDragPointerTest = EndToEndEditorTest;
 
 TEST_F (EditorDragPointerTest, DraggingAStandInSliderReachesTheHostAsBeginPerformAndEnd)
 {

@@ -18,7 +18,7 @@ struct ErrorCase
     std::string message;
 };
 
-class ErrorTest : public HostToolTest
+class EndToEndErrorTest : public HostToolTest
 {
 protected:
     void SetUp() override
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F (ErrorTest, EachFailsWithItsExitCodeAndOneClearLine)
+TEST_F (EndToEndErrorTest, EachFailsWithItsExitCodeAndOneClearLine)
 {
     const std::vector<ErrorCase> cases {
         { "ParameterOfAMissingStandIn", "Ambrel", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--set", "Feedback=0.5" },

@@ -97,7 +97,7 @@ juce::AudioBuffer<float> testSignal()
     return stereoImpulse (150 * blockSize);
 }
 
-class HandoverTest : public AdapterTest, public ::testing::WithParamInterface<HandoverCase>
+class HandoverTest : public EndToEndAdapterTest, public ::testing::WithParamInterface<HandoverCase>
 {
 protected:
     /** The class that a host finds in the bundle's module info for the VST 2 plug-in

@@ -54,11 +54,11 @@ const std::vector<InfoCase>& infoCases()
     return cases;
 }
 
-class InfoTest : public HostToolTest, public ::testing::WithParamInterface<InfoCase>
+class EndToEndInfoTest : public HostToolTest, public ::testing::WithParamInterface<InfoCase>
 {
 };
 
-TEST_P (InfoTest, ListsTheStandInsParametersSwitchesPlaceholdersAndPrograms)
+TEST_P (EndToEndInfoTest, ListsTheStandInsParametersSwitchesPlaceholdersAndPrograms)
 {
     const auto& c = GetParam();
     const auto result = host ({ "info", "{" + c.product + "}" });
@@ -83,7 +83,7 @@ TEST_P (InfoTest, ListsTheStandInsParametersSwitchesPlaceholdersAndPrograms)
         EXPECT_CONTAINS (result.out, line);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, InfoTest, ::testing::ValuesIn (infoCases()),
+INSTANTIATE_TEST_SUITE_P (Products, EndToEndInfoTest, ::testing::ValuesIn (infoCases()),
                           [] (const auto& testCase) { return testCase.param.product; });
 
 //==============================================================================

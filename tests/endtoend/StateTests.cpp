@@ -14,9 +14,9 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int impulse = 48000, inputLength = 72000;
 
-using StateTest = HostToolTest;
+using EndToEndStateTest = HostToolTest;
 
-TEST_F (StateTest, AmbrelKeepsItsProgramAndAChangedParameter)
+TEST_F (EndToEndStateTest, AmbrelKeepsItsProgramAndAChangedParameter)
 {
     // "Dub Space": 600 ms, 75 % feedback; then the feedback turned down to a quarter
     // of its range, 23.75 %. JUCE's hosting hands a program and parameter values that
@@ -60,7 +60,7 @@ TEST_F (StateTest, AmbrelKeepsItsProgramAndAChangedParameter)
     EXPECT_NEAR (echoes[1].level / echoes[0].level, 0.2375 * 0.97, 0.01);
 }
 
-TEST_F (StateTest, CorviskKeepsAChangedParameter)
+TEST_F (EndToEndStateTest, CorviskKeepsAChangedParameter)
 {
     auto result = host ({ "state", "save", "{Corvisk}", "{dir}/state.vstpreset", "--set", "Size=0.8" });
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);

@@ -28,7 +28,7 @@ struct TempoCase
 
 void PrintTo (const TempoCase& c, std::ostream* os)    { *os << c.name; }
 
-class TempoTest : public AdapterTest, public ::testing::WithParamInterface<TempoCase>
+class TempoTest : public EndToEndAdapterTest, public ::testing::WithParamInterface<TempoCase>
 {
 protected:
     /** The left output of blocks of the input: silence, then an impulse at the start

@@ -11,9 +11,9 @@ namespace hosttests
 namespace
 {
 
-using EditorTest = HostTest;
+using HostEditorTest = HostTest;
 
-TEST_P (EditorTest, TheScreenshotIsAPngOfTheEditorsSize)
+TEST_P (HostEditorTest, TheScreenshotIsAPngOfTheEditorsSize)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display (the test command runs the tests under xvfb-run)";
@@ -33,7 +33,7 @@ TEST_P (EditorTest, TheScreenshotIsAPngOfTheEditorsSize)
     EXPECT_EQ ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], 300);
 }
 
-TEST_P (EditorTest, WithoutADisplayItFailsClearly)
+TEST_P (HostEditorTest, WithoutADisplayItFailsClearly)
 {
     const auto result = host ({ "editor", product().bundlePath, "--screenshot", file ("editor.png") }, { "DISPLAY" });
 
@@ -42,7 +42,7 @@ TEST_P (EditorTest, WithoutADisplayItFailsClearly)
     EXPECT_FALSE (fs::exists (file ("editor.png")));
 }
 
-TEST_P (EditorTest, WithoutAScreenshotFileItSaysWhatIsMissing)
+TEST_P (HostEditorTest, WithoutAScreenshotFileItSaysWhatIsMissing)
 {
     const auto result = host ({ "editor", product().bundlePath });
 
@@ -50,7 +50,7 @@ TEST_P (EditorTest, WithoutAScreenshotFileItSaysWhatIsMissing)
     EXPECT_CONTAINS (result.err, "editor needs --screenshot OUT.png");
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, EditorTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostEditorTest, ::testing::ValuesIn (allProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

@@ -19,7 +19,7 @@ struct ErrorCase
     std::string message;
 };
 
-class ErrorTest : public HostTest
+class HostErrorTest : public HostTest
 {
 protected:
     void SetUp() override
@@ -124,13 +124,13 @@ const std::vector<ErrorCase>& renderErrors()
     return cases;
 }
 
-TEST_P (ErrorTest, InfoFailsClearly)
+TEST_P (HostErrorTest, InfoFailsClearly)
 {
     for (auto& c : infoErrors())
         expectFailure (c, host (resolve (c.args)));
 }
 
-TEST_P (ErrorTest, RenderAndStateFailClearly)
+TEST_P (HostErrorTest, RenderAndStateFailClearly)
 {
     for (auto& c : renderErrors())
         expectFailure (c, host (resolve (c.args)));
@@ -138,7 +138,7 @@ TEST_P (ErrorTest, RenderAndStateFailClearly)
     EXPECT_FALSE (fs::exists (file ("out.wav"))) << "a failed render leaves no output behind";
 }
 
-TEST_P (ErrorTest, ATextTheParameterDoesNotShowIsRefused)
+TEST_P (HostErrorTest, ATextTheParameterDoesNotShowIsRefused)
 {
     writeAudio (file ("in.wav"), makeTestAudio (2, 100, 48000.0));
 
@@ -149,7 +149,7 @@ TEST_P (ErrorTest, ATextTheParameterDoesNotShowIsRefused)
     expectFailure (c, scriptedHost ({}, resolve (c.args)));
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, ErrorTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostErrorTest, ::testing::ValuesIn (allProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

@@ -14,11 +14,11 @@ namespace
 {
 
 
-using InfoTest = HostTest;
+using HostInfoTest = HostTest;
 
 constexpr const char* notFound = "Wrapped plug-in: not found or not loadable";
 
-TEST_P (InfoTest, WithoutTheWrappedPluginItSaysNotFoundOrNotLoadable)
+TEST_P (HostInfoTest, WithoutTheWrappedPluginItSaysNotFoundOrNotLoadable)
 {
     const auto result = host ({ "info", product().bundlePath });
 
@@ -33,7 +33,7 @@ TEST_P (InfoTest, WithoutTheWrappedPluginItSaysNotFoundOrNotLoadable)
     EXPECT_CONTAINS (result.out, "\"Factory Presets\", ID 1886548852, 1 program:\n        0  \"\"\n");
 }
 
-TEST_P (InfoTest, EveryKindOfBrokenPluginIsNotFoundOrNotLoadable)
+TEST_P (HostInfoTest, EveryKindOfBrokenPluginIsNotFoundOrNotLoadable)
 {
     const auto info = std::vector<std::string> { "info", product().bundlePath };
 
@@ -57,7 +57,7 @@ TEST_P (InfoTest, EveryKindOfBrokenPluginIsNotFoundOrNotLoadable)
     }
 }
 
-TEST_P (InfoTest, ANegativeParameterCountLoadsWithoutParameters)
+TEST_P (HostInfoTest, ANegativeParameterCountLoadsWithoutParameters)
 {
     const auto result = scriptedHost ({ { "--parameter-count", "-3" } }, { "info", product().bundlePath });
 
@@ -66,7 +66,7 @@ TEST_P (InfoTest, ANegativeParameterCountLoadsWithoutParameters)
     EXPECT_CONTAINS (result.out, "2081 in all; 2080 of them are the MIDI CC parameters");
 }
 
-TEST_P (InfoTest, TheClassesCarryTheProductsIdentity)
+TEST_P (HostInfoTest, TheClassesCarryTheProductsIdentity)
 {
     const auto result = host ({ "info", product().bundlePath });
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
@@ -84,7 +84,7 @@ TEST_P (InfoTest, TheClassesCarryTheProductsIdentity)
     EXPECT_EQ (countOf (result.out, "      vendor:        Quendal\n"), 2);
 }
 
-TEST_P (InfoTest, BusesAreListedWithTheirNamesAndArrangements)
+TEST_P (HostInfoTest, BusesAreListedWithTheirNamesAndArrangements)
 {
     const auto result = host ({ "info", product().bundlePath });
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
@@ -99,7 +99,7 @@ TEST_P (InfoTest, BusesAreListedWithTheirNamesAndArrangements)
         EXPECT_LACKS (result.out, "audio input  1");
 }
 
-TEST_P (InfoTest, WithTheTestPluginItListsItsParametersAndProgram)
+TEST_P (HostInfoTest, WithTheTestPluginItListsItsParametersAndProgram)
 {
     installTestPlugin();
     const auto result = host ({ "info", product().bundlePath });
@@ -115,7 +115,7 @@ TEST_P (InfoTest, WithTheTestPluginItListsItsParametersAndProgram)
     EXPECT_CONTAINS (result.out, "1 program:\n        0  \"Default\"\n");
 }
 
-TEST_P (InfoTest, ALongValueTextKeepsItsColumnApartFromTheFlags)
+TEST_P (HostInfoTest, ALongValueTextKeepsItsColumnApartFromTheFlags)
 {
     const std::string longText = "a value text far longer than the value column is wide";
     const auto result = scriptedHost ({ { "--value-texts", "2=" + longText } }, { "info", product().bundlePath });
@@ -136,7 +136,7 @@ TEST_P (InfoTest, ALongValueTextKeepsItsColumnApartFromTheFlags)
     EXPECT_EQ (std::count (flagColumns.begin(), flagColumns.end(), flagColumns[0]), 5) << result.out;
 }
 
-TEST_P (InfoTest, LatencyTailAndProgramsComeFromTheWrappedPlugin)
+TEST_P (HostInfoTest, LatencyTailAndProgramsComeFromTheWrappedPlugin)
 {
     const auto result = scriptedHost ({ { "--latency", "64" }, { "--tail", "4800" }, { "--programs", "Warm,Bright,Dark" } },
                                       { "info", product().bundlePath });
@@ -149,7 +149,7 @@ TEST_P (InfoTest, LatencyTailAndProgramsComeFromTheWrappedPlugin)
     EXPECT_CONTAINS (result.out, "Wrapped plug-in: found (4 parameters, 3 programs)");
 }
 
-TEST_P (InfoTest, AnInfiniteTailIsCalledInfinite)
+TEST_P (HostInfoTest, AnInfiniteTailIsCalledInfinite)
 {
     const auto result = scriptedHost ({ { "--tail", "2147483647" } }, { "info", product().bundlePath });
 
@@ -157,7 +157,7 @@ TEST_P (InfoTest, AnInfiniteTailIsCalledInfinite)
     EXPECT_CONTAINS (result.out, "  tail:    infinite\n");
 }
 
-TEST_P (InfoTest, APluginWithoutParametersButNamedProgramsIsFound)
+TEST_P (HostInfoTest, APluginWithoutParametersButNamedProgramsIsFound)
 {
     // The verdict rests on parameters and program names together.
     const auto result = scriptedHost ({ { "--parameters", "" }, { "--programs", "Only" } }, { "info", product().bundlePath });
@@ -166,7 +166,7 @@ TEST_P (InfoTest, APluginWithoutParametersButNamedProgramsIsFound)
     EXPECT_CONTAINS (result.out, "Wrapped plug-in: found (0 parameters, 1 program)");
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, InfoTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostInfoTest, ::testing::ValuesIn (allProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

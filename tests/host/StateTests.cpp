@@ -8,7 +8,7 @@ namespace hosttests
 namespace
 {
 
-using StateTest = HostTest;
+using HostStateTest = HostTest;
 
 const std::map<std::string, std::string> threePrograms { { "--programs", "Warm,Bright,Dark" } };
 
@@ -16,7 +16,7 @@ const std::map<std::string, std::string> threePrograms { { "--programs", "Warm,B
 const std::map<std::string, std::string> programsWithValues { { "--programs", "Warm,Bright,Dark" },
                                                               { "--program-values", "1:0=0.125,1:1=0.375,2:0=0.875,2:1=0.625" } };
 
-TEST_P (StateTest, SaveAndLoadBringBackAChangedParameterAndTheProgram)
+TEST_P (HostStateTest, SaveAndLoadBringBackAChangedParameterAndTheProgram)
 {
     const auto preset = file ("state.vstpreset");
 
@@ -40,7 +40,7 @@ TEST_P (StateTest, SaveAndLoadBringBackAChangedParameterAndTheProgram)
     EXPECT_CONTAINS (info.out, "        2  \"Dark\"  (current)\n");
 }
 
-TEST_P (StateTest, AChosenProgramShowsItsOwnValuesOnSaveAndLoad)
+TEST_P (HostStateTest, AChosenProgramShowsItsOwnValuesOnSaveAndLoad)
 {
     // The adapter reports a new program's values to the host; what state save prints
     // and the file holds must both be that program's, not the one it started with.
@@ -76,7 +76,7 @@ TEST_P (StateTest, AChosenProgramShowsItsOwnValuesOnSaveAndLoad)
     }
 }
 
-TEST_P (StateTest, WithoutAStateThePluginStartsAtItsDefaults)
+TEST_P (HostStateTest, WithoutAStateThePluginStartsAtItsDefaults)
 {
     // The counterpart of the test above: the values it finds are not there by chance.
     const auto result = scriptedHost (threePrograms, { "state", "save", product().bundlePath, file ("state.vstpreset") });
@@ -86,7 +86,7 @@ TEST_P (StateTest, WithoutAStateThePluginStartsAtItsDefaults)
     EXPECT_CONTAINS (result.out, "  \"Gain\" = 0.5000 \"0.500\"\n");
 }
 
-TEST_P (StateTest, RenderTakesTheStateToo)
+TEST_P (HostStateTest, RenderTakesTheStateToo)
 {
     const auto preset = file ("state.vstpreset");
     ASSERT_EQ (scriptedHost (threePrograms, { "state", "save", product().bundlePath, preset, "--program", "1" }).exitCode, 0);
@@ -105,7 +105,7 @@ TEST_P (StateTest, RenderTakesTheStateToo)
     EXPECT_CONTAINS (info.out, "  \"Mix\" = 0.1250 \"0.125\"\n");
 }
 
-TEST_P (StateTest, TheStateOfTheOtherProductIsRefused)
+TEST_P (HostStateTest, TheStateOfTheOtherProductIsRefused)
 {
     const auto preset = file ("state.vstpreset");
     ASSERT_EQ (scriptedHost ({}, { "state", "save", product().bundlePath, preset }).exitCode, 0);
@@ -122,7 +122,7 @@ TEST_P (StateTest, TheStateOfTheOtherProductIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, StateTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostStateTest, ::testing::ValuesIn (allProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

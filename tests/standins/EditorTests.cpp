@@ -168,6 +168,8 @@ juce::Point<int> sliderPoint (int parameterIndex, float proportion)
     return { 106 + juce::roundToInt (proportion * (270 - 106)), parameterIndex * 40 + 20 };
 }
 
+// Suites named *PointerTest run alone, since they move the X server's one pointer
+// (cmake/TestRegistration.cmake).
 TEST (StandInEditorDragPointerTest, DraggingASliderReportsBeginValuesAndEndToTheHost)
 {
     if (! haveDisplay())
