@@ -20,6 +20,7 @@
 */
 
 #include "BenchmarkPaths.h"
+#include "TestProducts.h"
 #include "support/Callgrind.h"
 #include "support/Children.h"
 #include "support/Counters.h"
@@ -93,15 +94,26 @@ Enum parseEnum (const std::string& text, std::initializer_list<Enum> values)
 }
 
 //==============================================================================
-std::string wrappedPath (Product product)
+const testsupport::Product& builtProduct (Product product)
 {
     // The pass-through test plug-in takes Ambrel's place, so that the Ambrel bundle loads it.
-    return (fs::path (benchmarkpaths::wrappedFolder) / (product == Product::corvisk ? "Corvisk.so" : "Ambrel.so")).string();
+    const std::string name = product == Product::corvisk ? "Corvisk" : "Ambrel";
+    const auto* built = testsupport::findBuiltProduct (name);
+
+    if (built == nullptr)
+        throw std::runtime_error ("this build made no bundle of " + name);
+
+    return *built;
+}
+
+std::string wrappedPath (Product product)
+{
+    return (fs::path (benchmarkpaths::wrappedFolder) / builtProduct (product).wrappedFileName).string();
 }
 
 std::string adapterBundle (Product product)
 {
-    return product == Product::corvisk ? benchmarkpaths::corviskBundle : benchmarkpaths::ambrelBundle;
+    return builtProduct (product).bundlePath;
 }
 
 std::string nativeBundle (Product product)
@@ -117,8 +129,8 @@ void putIntoWrappedFolder (Wrapped contents)
         fs::copy_file (from, to, fs::copy_options::overwrite_existing);
     };
 
-    replace (benchmarkpaths::corviskStandIn, wrappedPath (Product::corvisk));
-    replace (contents == Wrapped::standIns ? benchmarkpaths::ambrelStandIn : benchmarkpaths::testPlugin,
+    replace (builtProduct (Product::corvisk).standInPath, wrappedPath (Product::corvisk));
+    replace (contents == Wrapped::standIns ? builtProduct (Product::ambrel).standInPath : testsupport::testPluginPath(),
              wrappedPath (Product::ambrel));
 }
 

@@ -16,6 +16,7 @@
 */
 
 #include "BenchmarkPaths.h"
+#include "TestProducts.h"
 #include "support/Callgrind.h"
 #include "support/Children.h"
 #include "support/Counters.h"
@@ -79,7 +80,8 @@ public:
     {
         fs::create_directories (folder);
         const auto file = folder / ADAPTER_WRAPPED_FILE_NAME;
-        fs::copy_file (wrapped == Wrapped::standIn ? benchmarkpaths::ambrelStandIn : benchmarkpaths::testPlugin, file);
+        fs::copy_file (wrapped == Wrapped::standIn ? testsupport::findBuiltProduct ("Ambrel")->standInPath
+                                                    : testsupport::testPluginPath(), file);
 
         if (wrapped == Wrapped::fullBank)
         {

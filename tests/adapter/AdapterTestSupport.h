@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WrappedFolder.h"
+
 #include <PluginProcessor.h>
 #include <TestPluginControl.h>
 
@@ -17,9 +19,9 @@ public:
     // both find the same numbered name still free.
     WrappedFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("adapter-test-" + juce::Uuid().toString()))
+                      .getChildFile ("adapter-test-" + juce::Uuid().toString())),
+          placed (std::make_unique<testsupport::WrappedFolder> (folder.getFullPathName().toStdString()))
     {
-        folder.createDirectory();
     }
 
     ~WrappedFolder()
@@ -29,28 +31,30 @@ public:
         if (control != nullptr)
             control->reset();
 
-        control.reset();
+        control = nullptr;
+        placed.reset();
         folder.deleteRecursively();
     }
 
     const juce::File& getFolder() const noexcept    { return folder; }
-    juce::File pluginFile() const                   { return folder.getChildFile (ADAPTER_WRAPPED_FILE_NAME); }
+    juce::File pluginFile() const                   { return juce::File (placed->pathOf (product()).string()); }
 
     /** Copies the test plug-in in place and opens its control interface: the copy's
         globals are the ones the adapter's instance will use. */
     TestPluginControl& installTestPlugin()
     {
-        juce::File (TEST_PLUGIN_PATH).copyFileTo (pluginFile());
-        control = std::make_unique<TestPluginControl> (pluginFile().getFullPathName().toStdString());
-        control->reset();
+        control = &placed->putTestPlugin (product());
         return *control;
     }
 
     TestPluginControl& testPlugin()                 { return *control; }
 
 private:
+    static const testsupport::Product& product()    { return testsupport::builtProduct (JucePlugin_Name); }
+
     juce::File folder;
-    std::unique_ptr<TestPluginControl> control;
+    std::unique_ptr<testsupport::WrappedFolder> placed;
+    TestPluginControl* control = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (WrappedFolder)
 };

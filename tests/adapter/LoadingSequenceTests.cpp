@@ -1,4 +1,5 @@
 #include "AdapterTestTools.h"
+#include "Vst2Opcodes.h"
 
 // What the wrapped plug-in receives while an adapter is constructed, read from the
 // test plug-in's log.
@@ -32,8 +33,7 @@
 
 namespace
 {
-    constexpr int effOpen = 0, effSetSampleRate = 10, effSetBlockSize = 11, effMainsChanged = 12,
-                  effEditGetRect = 13, effGetParamName = 8, effStartProcess = 71;
+    using namespace vst2opcodes;
 
     struct Step
     {

@@ -1,4 +1,5 @@
 #include "AdapterTestTools.h"
+#include "Vst2Opcodes.h"
 
 // The parameter bridge: what the adapter answers for each index, the step probe that
 // recognises two-state parameters, and the relay of the wrapped plug-in's reports.
@@ -10,7 +11,7 @@ namespace
     using WT = juce::AudioProcessor::WrapperType;
     using Steps = std::vector<std::pair<float, std::string>>;
 
-    constexpr int effCanBeAutomated = 26;
+    using vst2opcodes::effCanBeAutomated;
 
     const Steps offOn { { 0.0f, "Off" }, { 0.5f, "On" } };
 }

@@ -1,11 +1,12 @@
 #include "AdapterTestTools.h"
+#include "Vst2Opcodes.h"
 
 // The program bridge: the wrapped plug-in's programs are the adapter's, and every
 // index is named after the current program.
 
 namespace
 {
-    constexpr int effSetProgram = 2;
+    using vst2opcodes::effSetProgram;
 
     const std::vector<std::string> eightPrograms { "Room", "Hall", "Plate", "Chamber", "Spring", "Cathedral", "Cave", "Tunnel" };
 }

@@ -1,5 +1,6 @@
 #include "AdapterTestTools.h"
 #include "StateBlocks.h"
+#include "Vst2Opcodes.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -12,7 +13,8 @@ namespace
     using WrapperType = juce::AudioProcessor::WrapperType;
     using Script = std::function<void (TestPluginControl&)>;
 
-    constexpr int effSetProgramOpcode = 2, effSetChunkOpcode = 24, effSetBypassOpcode = 44;
+    constexpr int effSetProgramOpcode = vst2opcodes::effSetProgram, effSetChunkOpcode = vst2opcodes::effSetChunk,
+                  effSetBypassOpcode = vst2opcodes::effSetBypass;
 
     constexpr size_t recordSize = sizeof (AdapterAudioProcessor::ProgramRecord);
     constexpr size_t mirrorSize = recordSize * (size_t) AdapterAudioProcessor::bankProgramCount;

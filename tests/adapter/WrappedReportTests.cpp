@@ -1,4 +1,5 @@
 #include "AdapterTestTools.h"
+#include "Vst2Opcodes.h"
 
 // Requests and reports that travel by their VST 2 numbers between the adapter and
 // the wrapped plug-in: the tail request (effGetTailSize, 52), the display update the
@@ -7,7 +8,8 @@
 
 namespace
 {
-    constexpr int effClose = 1, effGetTailSize = 52;
+    using vst2opcodes::effClose;
+    using vst2opcodes::effGetTailSize;
 }
 
 TEST_F (AdapterTest, TheTailIsAskedWithOpcode52AndGivenInSeconds)

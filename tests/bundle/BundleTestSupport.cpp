@@ -1,7 +1,7 @@
 #include "BundleTestSupport.h"
 
-#include "BuiltBundles.h"
 #include "Strings.h"
+#include "TestProducts.h"
 
 #include "pluginterfaces/vst/ivstunits.h"
 
@@ -53,82 +53,27 @@ std::string productCaseName (const ::testing::TestParamInfo<ProductFacts>& info)
 
 std::string findBuiltBundle (const std::string& product)
 {
-    for (auto& entry : builtbundles::bundles)
-        if (product == entry.product)
-            return entry.bundlePath;
-
-    return {};
+    const auto* built = testsupport::findBuiltProduct (product);
+    return built != nullptr ? built->bundlePath : std::string();
 }
 
 //==============================================================================
-const char* toString (Wrapped state)
+std::unique_ptr<WrappedFolder> putWrapped (const std::string& product, Wrapped what)
 {
-    switch (state)
-    {
-        case Wrapped::missing:           return "missing";
-        case Wrapped::testPlugin:        return "testPlugin";
-        case Wrapped::notASharedObject:  return "notASharedObject";
-    }
+    auto folder = std::make_unique<WrappedFolder>();
+    const auto& built = testsupport::builtProduct (product);
 
-    return "?";
+    if (what == Wrapped::testPlugin)
+        folder->putTestPlugin (built);
+    else
+        folder->put (built, what);
+
+    return folder;
 }
 
-WrappedFolder::WrappedFolder (const std::string& name)
-    : productName (name)
+TestPluginControl& testPluginIn (WrappedFolder& folder, const std::string& product)
 {
-}
-
-WrappedFolder::~WrappedFolder()
-{
-    // The control holds the library open; it goes first, then the file it was opened from.
-    control.reset();
-
-    if (isConfigured())
-        removePlugin();
-}
-
-bool WrappedFolder::isConfigured()
-{
-    return std::string (builtbundles::wrappedFolder).size() > 0;
-}
-
-std::string WrappedFolder::getPluginPath() const
-{
-    return (fs::path (builtbundles::wrappedFolder) / (productName + ".so")).string();
-}
-
-void WrappedFolder::removePlugin()
-{
-    control.reset();
-    fs::remove (getPluginPath());
-}
-
-void WrappedFolder::setUp (Wrapped state)
-{
-    fs::create_directories (builtbundles::wrappedFolder);
-
-    // Always a fresh file: writing into one that a process still maps would change
-    // the code under its feet.
-    removePlugin();
-
-    if (state == Wrapped::testPlugin)
-    {
-        fs::copy_file (builtbundles::testPluginPath, getPluginPath());
-        control = std::make_unique<TestPluginControl> (getPluginPath());
-        control->reset();
-    }
-    else if (state == Wrapped::notASharedObject)
-    {
-        std::ofstream (getPluginPath()) << "This is a text file, not a plug-in.\n";
-    }
-}
-
-TestPluginControl& WrappedFolder::getTestPlugin()
-{
-    if (control == nullptr)
-        throw std::logic_error ("the test plug-in is not installed");
-
-    return *control;
+    return folder.getTestPlugin (testsupport::builtProduct (product));
 }
 
 //==============================================================================
@@ -155,18 +100,18 @@ std::vector<PluginCase> casesFor (const std::vector<Wrapped>& states)
 
 void PluginTest::SetUp()
 {
-    if (! WrappedFolder::isConfigured())
+    if (! testsupport::hasWrappedFolder())
         GTEST_SKIP() << "the bundles load from the system's folder of wrapped plug-ins";
 
     const auto bundle = findBuiltBundle (product().name);
     ASSERT_FALSE (bundle.empty()) << "this build made no bundle of " << product().name;
 
-    wrapped = std::make_unique<WrappedFolder> (product().name);
-    wrapped->setUp (GetParam().wrapped);
+    wrapped = putWrapped (product().name, GetParam().wrapped);
+    const auto path = wrapped->pathOf (testsupport::builtProduct (product().name)).string();
 
-    if (GetParam().wrapped == Wrapped::notASharedObject && isStillLoaded (wrapped->getPluginPath()))
+    if (GetParam().wrapped == Wrapped::notASharedObject && isStillLoaded (path))
         GTEST_SKIP() << "an earlier test of this process left the test plug-in loaded under "
-                     << wrapped->getPluginPath() << "; run this case on its own";
+                     << path << "; run this case on its own";
 
     module = vst3harness::Vst3Module::load (bundle);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vst3Plugin.h"
+#include "WrappedFolder.h"
 
 #include <TestPluginControl.h>
 
@@ -44,47 +45,18 @@ std::string findBuiltBundle (const std::string& product);
 constexpr const char* manufacturerCode = "QNDL";
 
 //==============================================================================
-/** What sits in the folder from which a bundle loads its wrapped plug-in. */
-enum class Wrapped
-{
-    missing,            // no file under the product's name
-    testPlugin,         // the scriptable test plug-in
-    notASharedObject    // a file of that name that no loader takes
-};
+using testsupport::Wrapped;
+using testsupport::WrappedFolder;
+using testsupport::toString;
 
-const char* toString (Wrapped state);
-
-/** The product's file in the folder of wrapped plug-ins, put there and taken away
-    again by the test. Only the product's own file is ever touched.
+/** The folder of wrapped plug-ins with that under the product's file name; with the
+    test plug-in, its control is open on the copy (the instance the bundle will get)
+    with its script reset.
 */
-class WrappedFolder
-{
-public:
-    explicit WrappedFolder (const std::string& productName);
-    ~WrappedFolder();
+std::unique_ptr<WrappedFolder> putWrapped (const std::string& product, Wrapped what);
 
-    WrappedFolder (const WrappedFolder&) = delete;
-    WrappedFolder& operator= (const WrappedFolder&) = delete;
-
-    /** False when the build left the bundles loading from the system's folder. */
-    static bool isConfigured();
-
-    std::string getPluginPath() const;
-
-    /** Puts the folder into the state. With the test plug-in, opens its control
-        interface on the copy (the instance the bundle will get) and resets its script.
-    */
-    void setUp (Wrapped state);
-
-    /** The control of the installed test plug-in; only after setUp (Wrapped::testPlugin). */
-    TestPluginControl& getTestPlugin();
-
-    void removePlugin();
-
-private:
-    const std::string productName;
-    std::unique_ptr<TestPluginControl> control;
-};
+/** The control of the test plug-in that putWrapped put there for the product. */
+TestPluginControl& testPluginIn (WrappedFolder& folder, const std::string& product);
 
 //==============================================================================
 /** One case of the tables that create plug-ins: a product with its folder in a state. */
@@ -110,7 +82,7 @@ protected:
     void SetUp() override;
 
     const ProductFacts& product() const     { return GetParam().product; }
-    TestPluginControl& testPlugin()         { return wrapped->getTestPlugin(); }
+    TestPluginControl& testPlugin()         { return testPluginIn (*wrapped, product().name); }
 
     vst3harness::Vst3Plugin& createPlugin (vst3harness::PluginOptions options = {});
 

@@ -114,14 +114,13 @@ class BusNegotiationTest : public ::testing::TestWithParam<NegotiationCase>
 protected:
     void SetUp() override
     {
-        if (! WrappedFolder::isConfigured())
+        if (! testsupport::hasWrappedFolder())
             GTEST_SKIP() << "the bundles load from the system's folder of wrapped plug-ins";
 
         const auto bundle = findBuiltBundle (GetParam().product);
         ASSERT_FALSE (bundle.empty());
 
-        wrapped = std::make_unique<WrappedFolder> (GetParam().product);
-        wrapped->setUp (Wrapped::testPlugin);
+        wrapped = putWrapped (GetParam().product, Wrapped::testPlugin);
         module = Vst3Module::load (bundle);
         plugin = Vst3Plugin::create (module);
     }

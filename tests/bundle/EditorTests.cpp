@@ -4,7 +4,6 @@
 
 #include "BundleTestSupport.h"
 
-#include "BuiltBundles.h"
 #include "Vst3Editor.h"
 
 #include <cstdlib>
@@ -57,7 +56,7 @@ protected:
         Image image;
         editor->getFrame().runUntil ([&] { image = editor->getWindow().capture(); return check (image); }, 5s);
 
-        const auto folder = std::filesystem::path (builtbundles::screenshotFolder);
+        const auto folder = std::filesystem::path (BUNDLE_SCREENSHOT_FOLDER);
         std::filesystem::create_directories (folder);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         auto file = std::string (info->name()) + "-" + name + ".png";
@@ -232,7 +231,7 @@ TEST_P (RealEditorTest, AnLspEditorThatResizesItselfEndsAtItsOwnSize)
     if (! std::filesystem::exists (lspPlugin))
         GTEST_SKIP() << lspPlugin << " is not installed (Debian package lsp-plugins-vst)";
 
-    std::filesystem::copy_file (lspPlugin, wrapped->getPluginPath());
+    std::filesystem::copy_file (lspPlugin, wrapped->pathOf (testsupport::builtProduct (product().name)));
     auto& view = openEditor();
     const auto before = view.getSize();
 

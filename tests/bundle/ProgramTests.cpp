@@ -5,6 +5,7 @@
 #include "BundleTestSupport.h"
 
 #include "Strings.h"
+#include "Vst2Opcodes.h"
 
 #include "pluginterfaces/vst/ivstunits.h"
 
@@ -32,7 +33,8 @@ using Edit = ComponentHandler::Edit;
 constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst', JUCE's program parameter
 constexpr auto reportTimeout = std::chrono::seconds (10);
 constexpr int blockSize = 128;
-constexpr int effGetProgram = 3, effSetProgram = 2;
+using vst2opcodes::effGetProgram;
+using vst2opcodes::effSetProgram;
 
 // The test plug-in's default parameters.
 const auto gainId = parameterIdForName ("Gain");

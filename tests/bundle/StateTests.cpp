@@ -94,21 +94,20 @@ class StateTest : public ::testing::TestWithParam<StateTestCase>
 protected:
     void SetUp() override
     {
-        if (! WrappedFolder::isConfigured())
+        if (! testsupport::hasWrappedFolder())
             GTEST_SKIP() << "the bundles load from the system's folder of wrapped plug-ins";
 
         const auto& product = GetParam().plugin.product.name;
         const auto bundle = findBuiltBundle (product);
         ASSERT_FALSE (bundle.empty());
 
-        wrapped = std::make_unique<WrappedFolder> (product);
-        wrapped->setUp (Wrapped::testPlugin);
+        wrapped = putWrapped (product, Wrapped::testPlugin);
         testPlugin().setPrograms (scene().programs);
         module = Vst3Module::load (bundle);
     }
 
     const StateCase& scene() const        { return GetParam().state; }
-    TestPluginControl& testPlugin()       { return wrapped->getTestPlugin(); }
+    TestPluginControl& testPlugin()       { return testPluginIn (*wrapped, GetParam().plugin.product.name); }
 
     void createPlugin()
     {

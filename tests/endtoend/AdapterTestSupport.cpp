@@ -1,23 +1,17 @@
 #include "AdapterTestSupport.h"
 
-#include "EndToEndPaths.h"
+#include "TestFolder.h"
 
 namespace endtoend
 {
 
 void EndToEndAdapterTest::SetUp()
 {
-    if (! StandInFolder::isConfigured())
+    if (! testsupport::hasWrappedFolder())
         GTEST_SKIP() << "the adapters load from the system's folder of wrapped plug-ins, which the tests leave alone";
 
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto name = std::string (info->test_suite_name()) + "." + info->name();
-    std::replace (name.begin(), name.end(), '/', '_');
-
-    folder = fs::path (endtoendpaths::workFolder) / name;
-    fs::remove_all (folder);
-    fs::create_directories (folder);
-    standIns = std::make_unique<StandInFolder>();
+    folder = testsupport::freshTestFolder (ENDTOEND_WORK_FOLDER);
+    standIns = putStandIns();
 }
 
 void EndToEndAdapterTest::TearDown()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInFolder.h"
+#include "StandIns.h"
 
 #include "Vst3Plugin.h"
 
@@ -31,7 +31,7 @@ protected:
 
     // Declared in the order of their lives: the plug-in goes before its module, the
     // module before the stand-ins leave the folder.
-    std::unique_ptr<StandInFolder> standIns;
+    std::unique_ptr<WrappedFolder> standIns;
     std::shared_ptr<vst3harness::Vst3Module> module;
     std::unique_ptr<vst3harness::Vst3Plugin> plugin;
     fs::path folder;

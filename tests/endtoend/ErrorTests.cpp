@@ -67,7 +67,7 @@ TEST_F (EndToEndErrorTest, EachFailsWithItsExitCodeAndOneClearLine)
         const auto result = host (c.args);
 
         if (! c.missingStandIn.empty())
-            standIns->install (findProduct (c.missingStandIn));
+            standIns->put (findProduct (c.missingStandIn), Wrapped::standIn);
 
         EXPECT_EQ (result.exitCode, c.exitCode) << ::testing::PrintToString (result);
         EXPECT_EQ (result.err.rfind ("vst3-host: ", 0), 0u) << result.err;

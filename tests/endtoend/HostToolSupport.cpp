@@ -1,6 +1,6 @@
 #include "HostToolSupport.h"
 
-#include "EndToEndPaths.h"
+#include "TestFolder.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -59,17 +59,11 @@ InfoParameter findInfoParameter (const std::vector<InfoParameter>& rows, const s
 //==============================================================================
 void HostToolTest::SetUp()
 {
-    if (! StandInFolder::isConfigured())
+    if (! testsupport::hasWrappedFolder())
         GTEST_SKIP() << "the adapters load from the system's folder of wrapped plug-ins, which the tests leave alone";
 
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto name = std::string (info->test_suite_name()) + "." + info->name();
-    std::replace (name.begin(), name.end(), '/', '_');
-
-    folder = fs::path (endtoendpaths::workFolder) / name;
-    fs::remove_all (folder);
-    fs::create_directories (folder);
-    standIns = std::make_unique<StandInFolder>();
+    folder = testsupport::freshTestFolder (ENDTOEND_WORK_FOLDER);
+    standIns = putStandIns();
 }
 
 void HostToolTest::TearDown()
@@ -84,7 +78,7 @@ std::string HostToolTest::file (const std::string& name) const
 
 RunResult HostToolTest::host (const std::vector<std::string>& args) const
 {
-    std::vector<std::string> command { endtoendpaths::host };
+    std::vector<std::string> command { testsupport::hostPath() };
 
     for (auto arg : args)
     {

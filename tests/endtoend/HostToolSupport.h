@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Signals.h"
-#include "StandInFolder.h"
+#include "StandIns.h"
 
 #include "ProgramRun.h"
 #include "TestAudio.h"
@@ -69,7 +69,7 @@ protected:
     RunResult renderImpulse (const std::string& product, const Audio& impulse, const std::string& output,
                              const std::vector<std::string>& options);
 
-    std::unique_ptr<StandInFolder> standIns;
+    std::unique_ptr<WrappedFolder> standIns;
     fs::path folder;
 };
 

@@ -1,23 +1,16 @@
 #include "BundleStateRig.h"
 
-#include <filesystem>
-
-namespace fs = std::filesystem;
 using namespace Steinberg;
 
 BundleStateRig::BundleStateRig()
 {
-    // Always a fresh file: a process may still map the one there.
-    fs::create_directories (fs::path (WRAPPED_PLUGIN_PATH).parent_path());
-    fs::remove (WRAPPED_PLUGIN_PATH);
-    fs::copy_file (TEST_PLUGIN_PATH, WRAPPED_PLUGIN_PATH);
-
-    testPlugin = std::make_unique<TestPluginControl> (WRAPPED_PLUGIN_PATH);
-    testPlugin->reset();
+    const auto& product = testsupport::builtProduct (FUZZ_PRODUCT);
+    wrapped = std::make_unique<testsupport::WrappedFolder>();
+    testPlugin = &wrapped->putTestPlugin (product);
     testPlugin->setPrograms ({ "First", "Second", "Third" });
     testPlugin->setParameterCount (numParameters);
 
-    module = vst3harness::Vst3Module::load (BUNDLE_PATH);
+    module = vst3harness::Vst3Module::load (product.bundlePath);
     plugin = vst3harness::Vst3Plugin::create (module);
     initialState = save();
 }
@@ -26,8 +19,7 @@ BundleStateRig::~BundleStateRig()
 {
     plugin.reset();
     module.reset();
-    testPlugin.reset();
-    fs::remove (WRAPPED_PLUGIN_PATH);
+    wrapped.reset();
 }
 
 std::vector<std::uint8_t> BundleStateRig::save()

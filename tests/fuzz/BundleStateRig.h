@@ -2,6 +2,7 @@
 
 #include "MemoryStream.h"
 #include "Vst3Plugin.h"
+#include "WrappedFolder.h"
 
 #include <TestPluginControl.h>
 
@@ -13,7 +14,7 @@
 /**
     One product's bundle as a host loads it, through the VST3 harness, on a copy of the
     test plug-in in the folder the bundle loads its wrapped plug-in from (the build's
-    BUNDLE_PATH and WRAPPED_PLUGIN_PATH), for handing saved states to setState.
+    product FUZZ_PRODUCT), for handing saved states to setState.
 
     The test plug-in gets a few programs and parameters; the rig takes the state it
     starts in, so that each block can meet the same plug-in.
@@ -41,7 +42,8 @@ public:
     static constexpr int numParameters = 6;
 
 private:
-    std::unique_ptr<TestPluginControl> testPlugin;
+    std::unique_ptr<testsupport::WrappedFolder> wrapped;
+    TestPluginControl* testPlugin = nullptr;
     std::shared_ptr<vst3harness::Vst3Module> module;
     std::unique_ptr<vst3harness::Vst3Plugin> plugin;
     std::vector<std::uint8_t> initialState;

@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include "HostTestPaths.h"
+#include "TestFolder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,49 +8,24 @@
 namespace hosttests
 {
 
-const std::vector<Product>& allProducts()
-{
-    static const std::vector<Product> products = []
-    {
-        std::vector<Product> result;
-
-        for (auto& entry : hosttestpaths::bundles)
-            result.push_back ({ entry.product, entry.bundlePath });
-
-        return result;
-    }();
-
-    return products;
-}
-
-void PrintTo (const Product& product, std::ostream* os)                     { *os << product.name; }
+const std::vector<Product>& allProducts()                                    { return testsupport::builtProducts(); }
 std::string productCaseName (const ::testing::TestParamInfo<Product>& info)  { return info.param.name; }
-
-std::string hostPath()          { return hosttestpaths::host; }
-std::string scriptedHostPath()  { return hosttestpaths::scriptedHost; }
-std::string testPluginPath()    { return hosttestpaths::testPlugin; }
+std::string scriptedHostPath()                                               { return HOST_SCRIPTED_HOST; }
 
 //==============================================================================
 void HostTest::SetUp()
 {
-    if (std::string (hosttestpaths::wrappedFolder).empty())
+    if (! testsupport::hasWrappedFolder())
         GTEST_SKIP() << "the bundles load from the system's folder of wrapped plug-ins";
 
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto name = std::string (info->test_suite_name()) + "." + info->name();
-    std::replace (name.begin(), name.end(), '/', '_');
-
-    folder = fs::path (hosttestpaths::workFolder) / name;
-    fs::remove_all (folder);
-    fs::create_directories (folder);
-    fs::create_directories (hosttestpaths::wrappedFolder);
-    removeWrapped();
+    folder = testsupport::freshTestFolder (HOST_WORK_FOLDER);
+    wrapped = std::make_unique<testsupport::WrappedFolder>();
+    wrapped->remove (product());
 }
 
 void HostTest::TearDown()
 {
-    if (! folder.empty())
-        removeWrapped();
+    wrapped.reset();
 }
 
 std::string HostTest::file (const std::string& name) const
@@ -60,36 +35,7 @@ std::string HostTest::file (const std::string& name) const
 
 std::string HostTest::wrappedPath() const
 {
-    return (fs::path (hosttestpaths::wrappedFolder) / (product().name + ".so")).string();
-}
-
-void HostTest::installTestPlugin()
-{
-    removeWrapped();
-    fs::copy_file (testPluginPath(), wrappedPath());
-}
-
-void HostTest::installNonLibrary()
-{
-    removeWrapped();
-    std::ofstream (wrappedPath()) << "This is a text file, not a plug-in.\n";
-}
-
-void HostTest::installFolder()
-{
-    removeWrapped();
-    fs::create_directories (fs::path (wrappedPath()) / "Contents");
-}
-
-void HostTest::installNoEntryPoint()
-{
-    removeWrapped();
-    fs::copy_file (hosttestpaths::noEntryPointModule, wrappedPath());
-}
-
-void HostTest::removeWrapped()
-{
-    fs::remove_all (wrappedPath());
+    return wrapped->pathOf (product()).string();
 }
 
 RunResult HostTest::host (const std::vector<std::string>& args, const std::vector<std::string>& unset)
@@ -101,7 +47,7 @@ RunResult HostTest::host (const std::vector<std::string>& args, const std::vecto
 
 RunResult HostTest::scriptedHost (const std::map<std::string, std::string>& script, const std::vector<std::string>& args)
 {
-    installTestPlugin();
+    putWrapped (Wrapped::testPlugin);
 
     std::vector<std::string> command { scriptedHostPath(), "--wrapped", wrappedPath(), "--report", file ("report.txt") };
 

@@ -2,11 +2,14 @@
 
 #include "ProgramRun.h"
 #include "TestAudio.h"
+#include "TestProducts.h"
+#include "WrappedFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@ namespace fs = std::filesystem;
 
 // The helpers shared with the other suites that run programs, under this suite's names.
 using testsupport::Audio;
+using testsupport::Product;
+using testsupport::Wrapped;
 using testsupport::RunResult;
 using testsupport::assertContains;
 using testsupport::assertLacks;
@@ -26,20 +31,13 @@ using testsupport::readAudio;
 using testsupport::runProgram;
 using testsupport::writeAudio;
 
-/** A product this build made a bundle of. */
-struct Product
-{
-    std::string name, bundlePath;
-};
-
 const std::vector<Product>& allProducts();
-void PrintTo (const Product& product, std::ostream* os);
 std::string productCaseName (const ::testing::TestParamInfo<Product>& info);
 
 /** The built vst3-host, and the same host with the test plug-in scripted first. */
-std::string hostPath();
+using testsupport::hostPath;
 std::string scriptedHostPath();
-std::string testPluginPath();
+using testsupport::testPluginPath;
 
 //==============================================================================
 /** One product with its folder of wrapped plug-ins, a folder of files for the test
@@ -59,11 +57,8 @@ protected:
     /** Where the product's bundle looks for its wrapped plug-in. */
     std::string wrappedPath() const;
 
-    void installTestPlugin();
-    void installNonLibrary();
-    void installFolder();
-    void installNoEntryPoint();
-    void removeWrapped();
+    /** Puts that under the product's file name in the folder of wrapped plug-ins. */
+    void putWrapped (Wrapped what)      { wrapped->put (product(), what); }
 
     /** vst3-host with the arguments. */
     RunResult host (const std::vector<std::string>& args, const std::vector<std::string>& unset = {});
@@ -78,6 +73,7 @@ protected:
     std::vector<std::string> report() const;
 
     fs::path folder;
+    std::unique_ptr<testsupport::WrappedFolder> wrapped;
 };
 
 //==============================================================================

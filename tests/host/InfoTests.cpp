@@ -39,9 +39,9 @@ TEST_P (HostInfoTest, EveryKindOfBrokenPluginIsNotFoundOrNotLoadable)
 
     const std::vector<std::pair<std::string, std::function<RunResult()>>> cases
     {
-        { "a folder",                      [&] { installFolder();       return host (info); } },
-        { "a file that is no library",     [&] { installNonLibrary();   return host (info); } },
-        { "a library without entry point", [&] { installNoEntryPoint(); return host (info); } },
+        { "a folder",                      [&] { putWrapped (Wrapped::folder);            return host (info); } },
+        { "a file that is no library",     [&] { putWrapped (Wrapped::notASharedObject);  return host (info); } },
+        { "a library without entry point", [&] { putWrapped (Wrapped::noEntryPoint);      return host (info); } },
         { "an entry point giving null",    [&] { return scriptedHost ({ { "--fail", "null-effect" } }, info); } },
         { "an effect with a wrong magic",  [&] { return scriptedHost ({ { "--fail", "bad-magic" } }, info); } },
     };
@@ -101,7 +101,7 @@ TEST_P (HostInfoTest, BusesAreListedWithTheirNamesAndArrangements)
 
 TEST_P (HostInfoTest, WithTheTestPluginItListsItsParametersAndProgram)
 {
-    installTestPlugin();
+    putWrapped (Wrapped::testPlugin);
     const auto result = host ({ "info", product().bundlePath });
 
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);

@@ -3,8 +3,7 @@
 // a wet one (its size, where and how high each trace is drawn), and how each fails.
 
 #include "HostTestSupport.h"
-
-#include "HostTestPaths.h"
+#include "TestFolder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -23,10 +22,7 @@ class SignalToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::path (hosttestpaths::workFolder) / (std::string (info->test_suite_name()) + "." + info->name());
-        fs::remove_all (folder);
-        fs::create_directories (folder);
+        folder = testsupport::freshTestFolder (HOST_WORK_FOLDER);
     }
 
     std::string file (const std::string& name) const    { return (folder / name).string(); }

@@ -1,7 +1,8 @@
 #include "PackageTestSupport.h"
 
-#include "BuiltBundles.h"
 #include "PackagePaths.h"
+#include "TestFolder.h"
+#include "TestProducts.h"
 
 #include <algorithm>
 #include <fstream>
@@ -43,11 +44,8 @@ fs::path packageFile (const PackagedProduct& product)
 
 fs::path testBuildBundle (const PackagedProduct& product)
 {
-    for (auto& entry : builtbundles::bundles)
-        if (product.name == entry.product)
-            return entry.bundlePath;
-
-    return {};
+    const auto* built = testsupport::findBuiltProduct (product.name);
+    return built != nullptr ? fs::path (built->bundlePath) : fs::path();
 }
 
 fs::path releaseBundle (const PackagedProduct& product)
@@ -68,15 +66,7 @@ fs::path bundleInPackage (const PackagedProduct& product)
 
 fs::path freshFolder (const std::string& name)
 {
-    // Tests run beside one another: each has folders of its own.
-    auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto testName = std::string (test->test_suite_name()) + "." + test->name();
-    std::replace (testName.begin(), testName.end(), '/', '_');
-
-    const auto folder = fs::path (packagepaths::scratchDir) / testName / name;
-    fs::remove_all (folder);
-    fs::create_directories (folder);
-    return folder;
+    return testsupport::freshTestFolder (packagepaths::scratchDir, name);
 }
 
 void extractPackage (const PackagedProduct& product, const fs::path& root)

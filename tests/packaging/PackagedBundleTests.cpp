@@ -6,9 +6,10 @@
 #include "PackageTestSupport.h"
 #include "PrivateFolders.h"
 
-#include "BuiltBundles.h"
 #include "PackagePaths.h"
 #include "Strings.h"
+#include "TestProducts.h"
+#include "WrappedFolder.h"
 #include "Vst3Module.h"
 #include "Vst3Plugin.h"
 
@@ -16,7 +17,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace packagetests
 {
@@ -93,18 +96,20 @@ protected:
         return PrivateFolders::makeEmpty (platformFolder);
     }
 
-    /** Puts a copy of the test plug-in under the product's wrapped file name into the folder. */
+    /** Puts a copy of the test plug-in under the product's wrapped file name into the
+        folder, which is put back as it was after the test.
+    */
     fs::path putTestPlugin (const fs::path& folder)
     {
-        fs::create_directories (folder);
-        const auto path = folder / (GetParam().name + ".so");
-        fs::remove (path);
-        fs::copy_file (builtbundles::testPluginPath, path);
-        return path;
+        const auto& product = testsupport::builtProduct (GetParam().name);
+        wrappedFolders.push_back (std::make_unique<testsupport::WrappedFolder> (folder));
+        wrappedFolders.back()->put (product, testsupport::Wrapped::testPlugin);
+        return wrappedFolders.back()->pathOf (product);
     }
 
     const fs::path platformFolder { "/usr/lib/vst/Quendal" };
     fs::path root, bundle;
+    std::vector<std::unique_ptr<testsupport::WrappedFolder>> wrappedFolders;
 };
 
 TEST_P (PackagedBundleTest, HasTheFactoryAndClassesOfTheBuiltProduct)
@@ -168,8 +173,6 @@ TEST_P (PackagedBundleTest, StaysNeutralWithTheWrappedPluginAnywhereElse)
 
     EXPECT_FALSE (beginsWith (titles, testPluginParameters)) << ::testing::PrintToString (titles);
     EXPECT_EQ (titles.front(), "Bypass") << "JUCE's own parameters alone";
-
-    fs::remove (fs::path (packagepaths::releaseDir) / "Quendal" / (GetParam().name + ".so"));
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, PackagedBundleTest, ::testing::ValuesIn (allProducts()), productCaseName);

@@ -24,14 +24,13 @@ class BundleRepetitionTest : public ::testing::TestWithParam<PluginCase>
 protected:
     void SetUp() override
     {
-        if (! WrappedFolder::isConfigured())
+        if (! testsupport::hasWrappedFolder())
             GTEST_SKIP() << "the bundles load from the system's folder of wrapped plug-ins";
 
         bundle = findBuiltBundle (GetParam().product.name);
         ASSERT_FALSE (bundle.empty()) << "this build made no bundle of " << GetParam().product.name;
 
-        wrapped = std::make_unique<WrappedFolder> (GetParam().product.name);
-        wrapped->setUp (GetParam().wrapped);
+        wrapped = putWrapped (GetParam().product.name, GetParam().wrapped);
     }
 
     bool wrappedIsThere() const     { return GetParam().wrapped == Wrapped::testPlugin; }
@@ -70,7 +69,7 @@ protected:
 
         if (wrappedIsThere())
         {
-            auto& control = wrapped->getTestPlugin();
+            auto& control = testPluginIn (*wrapped, GetParam().product.name);
             ASSERT_FLOAT_EQ (control.fn.tp_getParameterValue (control.getLatestEffectId(), 0),
                              (float) savedValueFor (cycle));
         }
@@ -80,7 +79,7 @@ protected:
 
         if (wrappedIsThere())
         {
-            auto& control = wrapped->getTestPlugin();
+            auto& control = testPluginIn (*wrapped, GetParam().product.name);
             ASSERT_EQ (control.getLiveEffectCount(), 0) << "the wrapped plug-in outlived its adapter";
 
             // The log would grow with every cycle: it is the test plug-in's memory, not ours.

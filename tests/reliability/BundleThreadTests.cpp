@@ -9,6 +9,7 @@
 
 #include "BundleTestSupport.h"
 #include "ReliabilitySupport.h"
+#include "Vst2Opcodes.h"
 
 #include <map>
 
@@ -26,7 +27,7 @@ constexpr int hostIterations = 2000;
 constexpr int editorReports = 1000;
 constexpr int programSwitches = 400;
 constexpr int stateSaves = 400;
-constexpr int effSetProgram = 2;
+using vst2opcodes::effSetProgram;
 
 // The test plug-in's default parameters, each given one role so that the checks can
 // tell where a value came from.

@@ -1,0 +1,43 @@
+#include "StandIns.h"
+
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+namespace endtoend
+{
+
+const std::vector<Product>& allProducts()
+{
+    static const std::vector<Product> products = []
+    {
+        std::vector<Product> result;
+        const auto& built = testsupport::builtProducts();
+        std::copy_if (built.begin(), built.end(), std::back_inserter (result),
+                      [] (auto& product) { return ! product.standInPath.empty(); });
+        return result;
+    }();
+
+    return products;
+}
+
+const Product& findProduct (const std::string& name)
+{
+    for (auto& product : allProducts())
+        if (product.name == name)
+            return product;
+
+    throw std::runtime_error ("this build made no adapter and stand-in of " + name);
+}
+
+std::unique_ptr<WrappedFolder> putStandIns()
+{
+    auto folder = std::make_unique<WrappedFolder>();
+
+    for (auto& product : allProducts())
+        folder->put (product, Wrapped::standIn);
+
+    return folder;
+}
+
+} // namespace endtoend
