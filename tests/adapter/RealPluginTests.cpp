@@ -8,7 +8,7 @@
 // plug-ins chosen open no window when asked for their editor rectangle: several DPF
 // plug-ins build their OpenGL editor then, which fails without an X display.
 
-#include "../sanitizers/ForeignAllocations.h"
+#include "ForeignAllocations.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 

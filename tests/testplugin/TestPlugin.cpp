@@ -198,7 +198,7 @@ VstIntPtr TestEffect::dispatch (int opcode, int index, VstIntPtr value, void* pt
 
     {
         const ScopedLock sl (registry.lock);
-        const bool isIdleCall = opcode == Op::editIdle || opcode == Op::idle;
+        const bool isIdleCall = opcode == vst2opcodes::effEditIdle || opcode == vst2opcodes::effIdle;
         registry.log.add (isIdleCall ? TP_LOG_IDLE : 0, describeCall (opcode, index, value, ptr, opt));
         result = handle (opcode, index, value, ptr, opt);
         resize = std::exchange (pendingResize, {});
@@ -212,7 +212,7 @@ VstIntPtr TestEffect::dispatch (int opcode, int index, VstIntPtr value, void* pt
     for (auto& report : reports)
         sendReport (report);
 
-    if (opcode == Op::close)
+    if (opcode == vst2opcodes::effClose)
     {
         {
             const ScopedLock sl (registry.lock);
@@ -234,16 +234,16 @@ std::string TestEffect::describeCall (int opcode, int index, VstIntPtr value, vo
 
     switch (opcode)
     {
-        case Op::setProgramName:     return line + " name=\"" + Log::escape ((const char*) ptr) + "\"";
-        case Op::canDo:
-        case Op::string2Parameter:   return line + " text=\"" + Log::escape ((const char*) ptr) + "\"";
-        case Op::editOpen:           return line + formatLine (" parent=%p", ptr);
+        case vst2opcodes::effSetProgramName:     return line + " name=\"" + Log::escape ((const char*) ptr) + "\"";
+        case vst2opcodes::effCanDo:
+        case vst2opcodes::effString2Parameter:   return line + " text=\"" + Log::escape ((const char*) ptr) + "\"";
+        case vst2opcodes::effEditOpen:           return line + formatLine (" parent=%p", ptr);
 
-        case Op::processEvents:
+        case vst2opcodes::effProcessEvents:
             return line + (ptr == nullptr ? std::string (" events=null")
                                           : formatLine (" events=%d", static_cast<VstEvents*> (ptr)->numEvents));
 
-        case Op::setSpeakerArrangement:
+        case vst2opcodes::effSetSpeakerArrangement:
             return line + describeArrangementArgument ("in", reinterpret_cast<VstSpeakerArrangement*> (value))
                         + describeArrangementArgument ("out", static_cast<VstSpeakerArrangement*> (ptr));
 
@@ -255,41 +255,41 @@ VstIntPtr TestEffect::handle (int opcode, int index, VstIntPtr value, void* ptr,
 {
     switch (opcode)
     {
-        case Op::open:                   state.isOpen = 1; return 0;
-        case Op::close:                  state.isOpen = 0; return 0;
-        case Op::getChunk:               return getChunk (index == 0 ? 0 : 1, ptr);
-        case Op::setChunk:               return setChunk (index, value, ptr);
+        case vst2opcodes::effOpen:                   state.isOpen = 1; return 0;
+        case vst2opcodes::effClose:                  state.isOpen = 0; return 0;
+        case vst2opcodes::effGetChunk:               return getChunk (index == 0 ? 0 : 1, ptr);
+        case vst2opcodes::effSetChunk:               return setChunk (index, value, ptr);
 
-        case Op::setProgram:
-        case Op::getProgram:
-        case Op::setProgramName:
-        case Op::getProgramName:
-        case Op::getProgramNameIndexed:
-        case Op::beginSetProgram:
-        case Op::endSetProgram:          return handleProgramCall (opcode, index, value, ptr);
+        case vst2opcodes::effSetProgram:
+        case vst2opcodes::effGetProgram:
+        case vst2opcodes::effSetProgramName:
+        case vst2opcodes::effGetProgramName:
+        case vst2opcodes::effGetProgramNameIndexed:
+        case vst2opcodes::effBeginSetProgram:
+        case vst2opcodes::effEndSetProgram:          return handleProgramCall (opcode, index, value, ptr);
 
-        case Op::getParamLabel:
-        case Op::getParamDisplay:
-        case Op::getParamName:
-        case Op::canBeAutomated:
-        case Op::string2Parameter:
-        case Op::getParameterProperties: return handleParameterCall (opcode, index, ptr);
+        case vst2opcodes::effGetParamLabel:
+        case vst2opcodes::effGetParamDisplay:
+        case vst2opcodes::effGetParamName:
+        case vst2opcodes::effCanBeAutomated:
+        case vst2opcodes::effString2Parameter:
+        case vst2opcodes::effGetParameterProperties: return handleParameterCall (opcode, index, ptr);
 
-        case Op::editGetRect:
-        case Op::editOpen:
-        case Op::editClose:
-        case Op::editIdle:               return handleEditorCall (opcode, ptr);
+        case vst2opcodes::effEditGetRect:
+        case vst2opcodes::effEditOpen:
+        case vst2opcodes::effEditClose:
+        case vst2opcodes::effEditIdle:               return handleEditorCall (opcode, ptr);
 
-        case Op::identify:
-        case Op::getPlugCategory:
-        case Op::getEffectName:
-        case Op::getVendorString:
-        case Op::getProductString:
-        case Op::getVendorVersion:
-        case Op::canDo:
-        case Op::getTailSize:
-        case Op::getVstVersion:
-        case Op::idle:                   return handleInfoCall (opcode, ptr);
+        case vst2opcodes::effIdentify:
+        case vst2opcodes::effGetPlugCategory:
+        case vst2opcodes::effGetEffectName:
+        case vst2opcodes::effGetVendorString:
+        case vst2opcodes::effGetProductString:
+        case vst2opcodes::effGetVendorVersion:
+        case vst2opcodes::effCanDo:
+        case vst2opcodes::effGetTailSize:
+        case vst2opcodes::effGetVstVersion:
+        case vst2opcodes::effIdle:                   return handleInfoCall (opcode, ptr);
 
         default:                         return handleSetupCall (opcode, index, value, ptr, opt);
     }
@@ -301,20 +301,20 @@ VstIntPtr TestEffect::handleProgramCall (int opcode, int index, VstIntPtr value,
 
     switch (opcode)
     {
-        case Op::setProgram:         selectProgram ((int) value); return 0;
-        case Op::getProgram:         return currentProgram;
+        case vst2opcodes::effSetProgram:         selectProgram ((int) value); return 0;
+        case vst2opcodes::effGetProgram:         return currentProgram;
 
-        case Op::setProgramName:
+        case vst2opcodes::effSetProgramName:
             if (hasCurrent && ptr != nullptr)
                 programs[(size_t) currentProgram].name = static_cast<const char*> (ptr);
 
             return 0;
 
-        case Op::getProgramName:
+        case vst2opcodes::effGetProgramName:
             copyText (ptr, hasCurrent ? programs[(size_t) currentProgram].name : std::string());
             return 0;
 
-        case Op::getProgramNameIndexed:
+        case vst2opcodes::effGetProgramNameIndexed:
             if (! config.indexedProgramNames || ! isValidIndex (index, programs.size()))
                 return 0;
 
@@ -329,7 +329,7 @@ VstIntPtr TestEffect::handleParameterCall (int opcode, int index, void* ptr)
 {
     if (! isValidIndex (index, config.parameters.size()))
     {
-        if (opcode != Op::canBeAutomated && opcode != Op::string2Parameter && opcode != Op::getParameterProperties)
+        if (opcode != vst2opcodes::effCanBeAutomated && opcode != vst2opcodes::effString2Parameter && opcode != vst2opcodes::effGetParameterProperties)
             copyText (ptr, {});
 
         return 0;
@@ -339,12 +339,12 @@ VstIntPtr TestEffect::handleParameterCall (int opcode, int index, void* ptr)
 
     switch (opcode)
     {
-        case Op::getParamLabel:      copyText (ptr, parameter.label); return 0;
-        case Op::getParamDisplay:    copyText (ptr, parameter.getText (getValue (index))); return 0;
-        case Op::getParamName:       copyText (ptr, parameter.name); return 0;
-        case Op::canBeAutomated:     return parameter.automatable ? 1 : 0;
+        case vst2opcodes::effGetParamLabel:      copyText (ptr, parameter.label); return 0;
+        case vst2opcodes::effGetParamDisplay:    copyText (ptr, parameter.getText (getValue (index))); return 0;
+        case vst2opcodes::effGetParamName:       copyText (ptr, parameter.name); return 0;
+        case vst2opcodes::effCanBeAutomated:     return parameter.automatable ? 1 : 0;
 
-        case Op::string2Parameter:
+        case vst2opcodes::effString2Parameter:
             if (ptr != nullptr)
             {
                 const std::string text (static_cast<const char*> (ptr));
@@ -368,15 +368,15 @@ VstIntPtr TestEffect::handleEditorCall (int opcode, void* ptr)
 
     switch (opcode)
     {
-        case Op::editGetRect:
+        case vst2opcodes::effEditGetRect:
             if (ptr != nullptr)
                 *static_cast<ERect**> (ptr) = &rect;
 
             return 1;
 
-        case Op::editOpen:           return openEditor (ptr);   // the window: TestPluginEditor.cpp
-        case Op::editClose:          closeEditor(); return 1;
-        case Op::editIdle:           serviceEditor(); return 0;
+        case vst2opcodes::effEditOpen:           return openEditor (ptr);   // the window: TestPluginEditor.cpp
+        case vst2opcodes::effEditClose:          closeEditor(); return 1;
+        case vst2opcodes::effEditIdle:           serviceEditor(); return 0;
 
         default:
             return 0;
@@ -387,16 +387,16 @@ VstIntPtr TestEffect::handleInfoCall (int opcode, void* ptr)
 {
     switch (opcode)
     {
-        case Op::identify:           return 0x4e764566;   // 'NvEf'
-        case Op::getPlugCategory:    return config.category;
-        case Op::getEffectName:      copyText (ptr, config.effectName); return 1;
-        case Op::getVendorString:    copyText (ptr, config.vendor); return 1;
-        case Op::getProductString:   copyText (ptr, config.product); return 1;
-        case Op::getVendorVersion:   return config.vendorVersion;
-        case Op::getTailSize:        return (VstIntPtr) config.tailSize;
-        case Op::getVstVersion:      return 2400;
+        case vst2opcodes::effIdentify:           return 0x4e764566;   // 'NvEf'
+        case vst2opcodes::effGetPlugCategory:    return config.category;
+        case vst2opcodes::effGetEffectName:      copyText (ptr, config.effectName); return 1;
+        case vst2opcodes::effGetVendorString:    copyText (ptr, config.vendor); return 1;
+        case vst2opcodes::effGetProductString:   copyText (ptr, config.product); return 1;
+        case vst2opcodes::effGetVendorVersion:   return config.vendorVersion;
+        case vst2opcodes::effGetTailSize:        return (VstIntPtr) config.tailSize;
+        case vst2opcodes::effGetVstVersion:      return 2400;
 
-        case Op::canDo:
+        case vst2opcodes::effCanDo:
         {
             if (ptr == nullptr)
                 return 0;
@@ -413,25 +413,25 @@ VstIntPtr TestEffect::handleSetupCall (int opcode, int index, VstIntPtr value, v
 {
     switch (opcode)
     {
-        case Op::setSampleRate:          state.sampleRate = opt; return 0;
-        case Op::setBlockSize:           state.blockSize = (long long) value; return 0;
-        case Op::mainsChanged:           state.mainsOn = value != 0 ? 1 : 0; return 0;
-        case Op::startProcess:           state.processing = 1; return 0;
-        case Op::stopProcess:            state.processing = 0; return 0;
-        case Op::getInputProperties:     return answerPin (true, index, ptr);
-        case Op::getOutputProperties:    return answerPin (false, index, ptr);
-        case Op::setSpeakerArrangement:  return setSpeakerArrangement (value, ptr);
-        case Op::getSpeakerArrangement:  return getSpeakerArrangement (value, ptr);
-        case Op::processEvents:          return processEvents (ptr);
+        case vst2opcodes::effSetSampleRate:          state.sampleRate = opt; return 0;
+        case vst2opcodes::effSetBlockSize:           state.blockSize = (long long) value; return 0;
+        case vst2opcodes::effMainsChanged:           state.mainsOn = value != 0 ? 1 : 0; return 0;
+        case vst2opcodes::effStartProcess:           state.processing = 1; return 0;
+        case vst2opcodes::effStopProcess:            state.processing = 0; return 0;
+        case vst2opcodes::effGetInputProperties:     return answerPin (true, index, ptr);
+        case vst2opcodes::effGetOutputProperties:    return answerPin (false, index, ptr);
+        case vst2opcodes::effSetSpeakerArrangement:  return setSpeakerArrangement (value, ptr);
+        case vst2opcodes::effGetSpeakerArrangement:  return getSpeakerArrangement (value, ptr);
+        case vst2opcodes::effProcessEvents:          return processEvents (ptr);
 
-        case Op::setBypass:
+        case vst2opcodes::effSetBypass:
         {
             state.bypass = value != 0 ? 1 : 0;
             auto found = config.canDo.find ("bypass");
             return found != config.canDo.end() && found->second > 0 ? 1 : 0;
         }
 
-        case Op::setProcessPrecision:
+        case vst2opcodes::effSetProcessPrecision:
             state.processPrecision = (int) value;
             return value == 0 || (config.flags & TP_FLAG_CAN_DOUBLE_REPLACING) != 0 ? 1 : 0;
 
@@ -718,7 +718,7 @@ VstIntPtr TestEffect::callHost (int opcode, int index, VstIntPtr value, void* pt
 
 int TestEffect::requestTimeInfo (int flagsMask, int logCategory, TestPluginTimeInfo* out)
 {
-    auto* info = reinterpret_cast<const VstTimeInfo*> (callHost (HostOp::getTime, 0, flagsMask, nullptr, 0.0f, logCategory));
+    auto* info = reinterpret_cast<const VstTimeInfo*> (callHost (vst2opcodes::audioMasterGetTime, 0, flagsMask, nullptr, 0.0f, logCategory));
 
     TestPluginTimeInfo record {};
     record.effectId = id;
@@ -767,15 +767,15 @@ VstIntPtr TestEffect::sendReport (const PendingReport& report)
                 setValue (report.index, report.value);
             }
 
-            return callHost (HostOp::automate, report.index, 0, nullptr, report.value);
+            return callHost (vst2opcodes::audioMasterAutomate, report.index, 0, nullptr, report.value);
         }
 
-        case TP_REPORT_BEGIN_EDIT:       return callHost (HostOp::beginEdit, report.index, 0, nullptr, 0.0f);
-        case TP_REPORT_END_EDIT:         return callHost (HostOp::endEdit, report.index, 0, nullptr, 0.0f);
-        case TP_REPORT_UPDATE_DISPLAY:   return callHost (HostOp::updateDisplay, 0, 0, nullptr, 0.0f);
-        case TP_REPORT_IO_CHANGED:       return callHost (HostOp::ioChanged, 0, 0, nullptr, 0.0f);
+        case TP_REPORT_BEGIN_EDIT:       return callHost (vst2opcodes::audioMasterBeginEdit, report.index, 0, nullptr, 0.0f);
+        case TP_REPORT_END_EDIT:         return callHost (vst2opcodes::audioMasterEndEdit, report.index, 0, nullptr, 0.0f);
+        case TP_REPORT_UPDATE_DISPLAY:   return callHost (vst2opcodes::audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+        case TP_REPORT_IO_CHANGED:       return callHost (vst2opcodes::audioMasterIOChanged, 0, 0, nullptr, 0.0f);
         case TP_REPORT_GET_TIME:         return requestTimeInfo (report.index, 0, nullptr);
-        case TP_REPORT_IDLE:             return callHost (HostOp::idle, 0, 0, nullptr, 0.0f, TP_LOG_IDLE);
+        case TP_REPORT_IDLE:             return callHost (vst2opcodes::audioMasterIdle, 0, 0, nullptr, 0.0f, TP_LOG_IDLE);
         default:                         return 0;
     }
 }
@@ -790,8 +790,8 @@ extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audi
 
     // Like most plug-ins, ask for the host's version before creating anything.
     registry.log.add (0, formatLine ("[-] host %s(%d) index=0 value=0 opt=0",
-                                     getHostOpcodeName (HostOp::version), HostOp::version));
-    const auto hostVersion = host != nullptr ? host (nullptr, HostOp::version, 0, 0, nullptr, 0.0f) : 0;
+                                     getHostOpcodeName (vst2opcodes::audioMasterVersion), vst2opcodes::audioMasterVersion));
+    const auto hostVersion = host != nullptr ? host (nullptr, vst2opcodes::audioMasterVersion, 0, 0, nullptr, 0.0f) : 0;
 
     const ScopedLock sl (registry.lock);
     registry.records.hostVersion = (long long) hostVersion;

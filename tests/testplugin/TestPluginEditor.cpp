@@ -383,7 +383,7 @@ VstIntPtr TestEffect::resizeEditor (int width, int height)
                                                      editorInfo.window, width, height));
     }
 
-    const auto answer = callHost (HostOp::sizeWindow, width, height, nullptr, 0.0f);
+    const auto answer = callHost (vst2opcodes::audioMasterSizeWindow, width, height, nullptr, 0.0f);
 
     const ScopedLock sl (registry.lock);
     editorInfo.sizeAnswer = (long long) answer;

@@ -9,6 +9,7 @@
 
 #include "TestPluginControl.h"
 #include "TestPluginEditor.h"
+#include "Vst2Opcodes.h"
 
 #include <cstdint>
 #include <map>
@@ -19,36 +20,6 @@
 
 namespace testplugin
 {
-
-/** Effect opcodes by their documented VST 2.4 numbers. The plug-in switches on these
-    and never on the header's enumerators, so that the log shows which numbers a host
-    really sends.
-*/
-namespace Op
-{
-    enum : int
-    {
-        open = 0, close = 1, setProgram = 2, getProgram = 3, setProgramName = 4, getProgramName = 5,
-        getParamLabel = 6, getParamDisplay = 7, getParamName = 8, setSampleRate = 10, setBlockSize = 11,
-        mainsChanged = 12, editGetRect = 13, editOpen = 14, editClose = 15, editIdle = 19, identify = 22,
-        getChunk = 23, setChunk = 24, processEvents = 25, canBeAutomated = 26, string2Parameter = 27,
-        getProgramNameIndexed = 29, getInputProperties = 33, getOutputProperties = 34, getPlugCategory = 35,
-        setSpeakerArrangement = 42, setBypass = 44, getEffectName = 45, getVendorString = 47,
-        getProductString = 48, getVendorVersion = 49, canDo = 51, getTailSize = 52, idle = 53,
-        getParameterProperties = 56, getVstVersion = 58, beginSetProgram = 67, endSetProgram = 68,
-        getSpeakerArrangement = 69, startProcess = 71, stopProcess = 72, setProcessPrecision = 77
-    };
-}
-
-/** Host (audioMaster) opcodes by their documented VST 2.4 numbers. */
-namespace HostOp
-{
-    enum : int
-    {
-        automate = 0, version = 1, idle = 3, getTime = 7, processEvents = 8, ioChanged = 13, sizeWindow = 15,
-        getSampleRate = 16, getBlockSize = 17, canDo = 37, updateDisplay = 42, beginEdit = 43, endEdit = 44
-    };
-}
 
 constexpr int32_t effectMagic = 0x56737450;   // 'VstP'
 constexpr int32_t badMagic    = 0x21212121;   // '!!!!'

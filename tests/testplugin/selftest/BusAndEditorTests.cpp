@@ -21,7 +21,7 @@ namespace
             VstPinProperties props;
             std::memset (&props, 0, sizeof (props));
             Pin result;
-            result.answer = dispatch (isInput ? op::getInputProperties : op::getOutputProperties, pin, 0, &props);
+            result.answer = dispatch (isInput ? vst2opcodes::effGetInputProperties : vst2opcodes::effGetOutputProperties, pin, 0, &props);
             result.label = props.label;
             result.flags = props.flags;
             result.arrangementType = (int) props.arrangementType;
@@ -108,8 +108,8 @@ TEST_F (BusTests, SpeakerArrangementsAreRecordedAndAnswered)
     createEffect();
     Arrangement stereo (1, 2), mono (0, 1);
 
-    EXPECT_EQ (dispatch (op::setSpeakerArrangement, 0, (VstIntPtr) stereo.get(), stereo.get()), 1);
-    EXPECT_EQ (dispatch (op::setSpeakerArrangement, 0, (VstIntPtr) mono.get(), stereo.get()), 0)
+    EXPECT_EQ (dispatch (vst2opcodes::effSetSpeakerArrangement, 0, (VstIntPtr) stereo.get(), stereo.get()), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effSetSpeakerArrangement, 0, (VstIntPtr) mono.get(), stereo.get()), 0)
         << "by default only matching channel counts are accepted";
 
     TestPluginSpeakerArrangement in {}, out {};
@@ -125,7 +125,7 @@ TEST_F (BusTests, SpeakerArrangementsAreRecordedAndAnswered)
                                           + std::to_string ((VstIntPtr) mono.get()) + " opt=0 in=0/1 out=1/2");
 
     control.fn.tp_setSpeakerArrangementAnswer (1);
-    EXPECT_EQ (dispatch (op::setSpeakerArrangement, 0, 0, stereo.get()), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effSetSpeakerArrangement, 0, 0, stereo.get()), 1);
     control.fn.tp_getLastSpeakerArrangement (1, &in);
     EXPECT_EQ (in.present, 0);
 }
@@ -136,11 +136,11 @@ TEST_F (BusTests, ReportedSpeakerArrangementIsOptional)
     VstSpeakerArrangement* in = nullptr;
     VstSpeakerArrangement* out = nullptr;
 
-    EXPECT_EQ (dispatch (op::getSpeakerArrangement, 0, (VstIntPtr) &in, &out), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetSpeakerArrangement, 0, (VstIntPtr) &in, &out), 0);
     EXPECT_EQ (in, nullptr);
 
     control.fn.tp_setReportedSpeakerArrangement (1, 1, 1);
-    ASSERT_EQ (dispatch (op::getSpeakerArrangement, 0, (VstIntPtr) &in, &out), 1);
+    ASSERT_EQ (dispatch (vst2opcodes::effGetSpeakerArrangement, 0, (VstIntPtr) &in, &out), 1);
     ASSERT_NE (in, nullptr);
     ASSERT_NE (out, nullptr);
     EXPECT_EQ (in->type, 1);
@@ -155,9 +155,9 @@ TEST_F (EditorTests, WithoutAnEditorTheRectangleIsNotHandedOut)
     createEffect();
     ERect* rect = nullptr;
 
-    EXPECT_EQ (dispatch (op::editGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effEditGetRect, 0, 0, &rect), 0);
     EXPECT_EQ (rect, nullptr);
-    EXPECT_EQ (dispatch (op::editOpen, 0, 0, (void*) 0x1234), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effEditOpen, 0, 0, (void*) 0x1234), 0);
     EXPECT_EQ (control.getEffectState().editorOpen, 0);
 }
 
@@ -169,7 +169,7 @@ TEST_F (EditorTests, TheRectangleStaysValidAndFollowsTheScript)
     EXPECT_EQ ((int) effect->flags & 1, 1);
 
     ERect* rect = nullptr;
-    ASSERT_EQ (dispatch (op::editGetRect, 0, 0, &rect), 1);
+    ASSERT_EQ (dispatch (vst2opcodes::effEditGetRect, 0, 0, &rect), 1);
     ASSERT_NE (rect, nullptr);
     EXPECT_EQ (rect->top, 10);
     EXPECT_EQ (rect->left, 20);
@@ -180,7 +180,7 @@ TEST_F (EditorTests, TheRectangleStaysValidAndFollowsTheScript)
     EXPECT_EQ (rect->right, 200) << "the same rectangle, updated";
 
     ERect* again = nullptr;
-    dispatch (op::editGetRect, 0, 0, &again);
+    dispatch (vst2opcodes::effEditGetRect, 0, 0, &again);
     EXPECT_EQ (again, rect);
 }
 
@@ -192,7 +192,7 @@ TEST_F (EditorTests, OpenAndCloseAreTrackedEvenWhenNoWindowCanBeMade)
     createEffect();
     int parent = 0;
 
-    EXPECT_EQ (dispatch (op::editOpen, 0, 0, &parent), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effEditOpen, 0, 0, &parent), 0);
     auto state = control.getEffectState();
     EXPECT_EQ (state.editorOpen, 1);
     EXPECT_EQ (state.editorOpenCount, 1);
@@ -200,6 +200,6 @@ TEST_F (EditorTests, OpenAndCloseAreTrackedEvenWhenNoWindowCanBeMade)
     EXPECT_EQ (control.findLogLines ({ "effEditOpen(14)", " parent=0x" }).size(), 1u);
     EXPECT_EQ (control.findLogLines ({ "[1] editor refused: " }).size(), 1u);
 
-    EXPECT_EQ (dispatch (op::editClose), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effEditClose), 1);
     EXPECT_EQ (control.getEffectState().editorOpen, 0);
 }

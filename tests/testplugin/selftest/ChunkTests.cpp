@@ -12,7 +12,7 @@ namespace
         std::vector<uint8_t> getChunk (int which)
         {
             void* data = nullptr;
-            const auto size = dispatch (op::getChunk, which, 0, &data);
+            const auto size = dispatch (vst2opcodes::effGetChunk, which, 0, &data);
 
             if (data == nullptr || size < 0)
                 return {};
@@ -23,7 +23,7 @@ namespace
 
         VstIntPtr setChunk (int which, std::vector<uint8_t> bytes)
         {
-            return dispatch (op::setChunk, which, (VstIntPtr) bytes.size(), bytes.data());
+            return dispatch (vst2opcodes::effSetChunk, which, (VstIntPtr) bytes.size(), bytes.data());
         }
 
         static std::string nameAt (const std::vector<uint8_t>& chunk, size_t offset)
@@ -65,18 +65,18 @@ TEST_F (ChunkTests, OwnChunksRoundTrip)
 {
     control.setPrograms ({ "First", "Second" });
     createEffect();
-    dispatch (op::setProgram, 0, 1);
+    dispatch (vst2opcodes::effSetProgram, 0, 1);
     effect->setParameter (effect, 2, 0.6f);
-    dispatch (op::setProgramName, 0, 0, (void*) "Edited");
+    dispatch (vst2opcodes::effSetProgramName, 0, 0, (void*) "Edited");
     const auto bank = getChunk (0);
     const auto program = getChunk (1);
 
-    dispatch (op::setProgram, 0, 0);
+    dispatch (vst2opcodes::effSetProgram, 0, 0);
     effect->setParameter (effect, 2, 0.1f);
-    dispatch (op::setProgramName, 0, 0, (void*) "Other");
+    dispatch (vst2opcodes::effSetProgramName, 0, 0, (void*) "Other");
 
     EXPECT_EQ (setChunk (0, bank), 1);
-    EXPECT_EQ (dispatch (op::getProgram), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), 1);
     EXPECT_EQ (effect->getParameter (effect, 2), 0.6f);
     EXPECT_EQ (control.getProgramName (0, 1), "Edited");
     EXPECT_EQ (control.getProgramName (0, 0), "First");
@@ -121,7 +121,7 @@ TEST_F (ChunkTests, ForeignChunksAreRecordedButNotApplied)
     }
 
     EXPECT_EQ (setChunk (1, bank), 0) << "a bank chunk is not a program chunk";
-    dispatch (op::setChunk, 0, 64, nullptr);
+    dispatch (vst2opcodes::effSetChunk, 0, 64, nullptr);
     EXPECT_EQ (control.getLastSetChunk().record.size, 0);
     EXPECT_EQ (control.getLastSetChunk().record.value, 64);
 }
@@ -136,7 +136,7 @@ TEST_F (ChunkTests, ScriptedBlobsReplaceTheOwnChunk)
     EXPECT_EQ (getChunk (0), blob) << "live effects answer the blob";
 
     void* data = nullptr;
-    EXPECT_EQ (dispatch (op::getChunk, 1, 0, &data), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetChunk, 1, 0, &data), 0);
     EXPECT_NE (data, nullptr) << "an empty chunk still has an address";
 
     control.clearChunk (0);

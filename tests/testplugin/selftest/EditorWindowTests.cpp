@@ -89,7 +89,7 @@ namespace
             // The plug-in's windows go before the test's parents do.
             for (int i = control.getLiveEffectCount(); --i >= 0;)
                 if (auto* e = static_cast<AEffect*> (control.fn.tp_getEffect (control.fn.tp_getLiveEffectId (i))))
-                    e->dispatcher (e, op::editClose, 0, 0, nullptr, 0.0f);
+                    e->dispatcher (e, vst2opcodes::effEditClose, 0, 0, nullptr, 0.0f);
 
             for (auto window : parents)
                 XDestroyWindow (display, window);
@@ -118,7 +118,7 @@ namespace
 
         VstIntPtr openEditorIn (Window parent)
         {
-            return dispatch (op::editOpen, 0, 0, reinterpret_cast<void*> ((uintptr_t) parent));
+            return dispatch (vst2opcodes::effEditOpen, 0, 0, reinterpret_cast<void*> ((uintptr_t) parent));
         }
 
         std::vector<Window> childrenOf (Window window)
@@ -282,7 +282,7 @@ TEST_F (EditorWindowTests, TheWindowIsAChildOfTheParentWithTheReportedSizeAndCol
                                                + " parent=" + hex (parent) + " size=" + std::to_string (c.width)
                                                + "x" + std::to_string (c.height) + " colour=" + hexColour (colour));
 
-        EXPECT_EQ (dispatch (op::editClose), 1);
+        EXPECT_EQ (dispatch (vst2opcodes::effEditClose), 1);
         EXPECT_FALSE (attributesOf (window).has_value()) << "the window is destroyed on close";
         EXPECT_TRUE (childrenOf (parent).empty());
         EXPECT_EQ (control.getEditorInfo().window, 0u);
@@ -309,7 +309,7 @@ TEST_F (EditorWindowTests, TheConnectionIsSharedAndClosedWithTheLastWindow)
     EXPECT_EQ (childrenOf (parent).size(), 2u);
 
     effect = first;
-    dispatch (op::editClose);
+    dispatch (vst2opcodes::effEditClose);
     EXPECT_FALSE (attributesOf (firstWindow).has_value());
     EXPECT_TRUE (attributesOf (secondWindow).has_value()) << "closing one editor leaves the other";
     EXPECT_TRUE (control.isEditorDisplayOpen());
@@ -337,7 +337,7 @@ TEST_F (EditorWindowTests, OpeningAgainWithoutClosingReplacesTheWindow)
     EXPECT_EQ (info.windowsCreated, 2);
     EXPECT_EQ (control.getEffectState().editorOpenCount, 2);
 
-    dispatch (op::editClose);
+    dispatch (vst2opcodes::effEditClose);
     EXPECT_FALSE (control.isEditorDisplayOpen()) << "the replaced window let go of the connection";
 }
 
@@ -372,7 +372,7 @@ TEST_F (EditorWindowTests, ABadOrMissingParentIsRefusedWithoutHarm)
         EXPECT_EQ (info.windowsCreated, 0);
         EXPECT_EQ (control.getEffectState().editorOpen, 1) << "the call is counted all the same";
         EXPECT_FALSE (control.isEditorDisplayOpen()) << "a refused window holds no connection";
-        EXPECT_EQ (dispatch (op::editClose), 1);
+        EXPECT_EQ (dispatch (vst2opcodes::effEditClose), 1);
     }
 
     EXPECT_EQ (xErrorsSeen, 0) << "the plug-in's errors reached the host's handler";
@@ -390,7 +390,7 @@ TEST_F (EditorWindowTests, EditorLinesCanBeSwitchedOff)
     control.clearLog();
 
     ASSERT_EQ (openEditorIn (makeParent()), 1);
-    dispatch (op::editClose);
+    dispatch (vst2opcodes::effEditClose);
     openEditorIn (0);
 
     for (auto& line : control.getLog())
@@ -415,7 +415,7 @@ TEST_F (EditorWindowTests, AWindowThatWentWithItsParentIsHandledQuietly)
 
         if (idleFirst)
         {
-            EXPECT_EQ (dispatch (op::editIdle), 0);
+            EXPECT_EQ (dispatch (vst2opcodes::effEditIdle), 0);
             EXPECT_EQ (control.getLog().back(), "[" + std::to_string (control.getLatestEffectId())
                                                    + "] editor lost window=" + hex (window));
             EXPECT_EQ (control.getEditorInfo().window, 0u);
@@ -426,7 +426,7 @@ TEST_F (EditorWindowTests, AWindowThatWentWithItsParentIsHandledQuietly)
             EXPECT_EQ (control.getEditorInfo().serverKnowsWindow, 0);
         }
 
-        EXPECT_EQ (dispatch (op::editClose), 1);
+        EXPECT_EQ (dispatch (vst2opcodes::effEditClose), 1);
         EXPECT_FALSE (control.isEditorDisplayOpen());
         closeEffect (effect);
     }
@@ -448,7 +448,7 @@ TEST_F (EditorWindowTests, ResizeAfterOpenAsksTheHostWithTheNewSize)
         createEffect();
 
         ERect* rect = nullptr;
-        ASSERT_EQ (dispatch (op::editGetRect, 0, 0, &rect), 1);
+        ASSERT_EQ (dispatch (vst2opcodes::effEditGetRect, 0, 0, &rect), 1);
 
         // What a host that asks at that moment would find.
         struct Seen { int rectWidth = 0, rectHeight = 0, windowWidth = 0, windowHeight = 0; };
@@ -456,7 +456,7 @@ TEST_F (EditorWindowTests, ResizeAfterOpenAsksTheHostWithTheNewSize)
 
         host.onCall = [&] (const HostCall& call)
         {
-            if (call.opcode != hostOp::sizeWindow)
+            if (call.opcode != vst2opcodes::audioMasterSizeWindow)
                 return;
 
             Seen s { rect->right - rect->left, rect->bottom - rect->top };
@@ -469,9 +469,9 @@ TEST_F (EditorWindowTests, ResizeAfterOpenAsksTheHostWithTheNewSize)
             seen = s;
         };
 
-        const auto before = host.getCalls (hostOp::sizeWindow).size();
+        const auto before = host.getCalls (vst2opcodes::audioMasterSizeWindow).size();
         control.fn.tp_clearTriggeredReports();
-        control.fn.tp_addTriggeredReport (op::editOpen, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f, 1);
+        control.fn.tp_addTriggeredReport (vst2opcodes::effEditOpen, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f, 1);
         control.clearLog();
         ASSERT_EQ (openEditorIn (parent), 1);
         host.onCall = nullptr;
@@ -485,7 +485,7 @@ TEST_F (EditorWindowTests, ResizeAfterOpenAsksTheHostWithTheNewSize)
             id + "host audioMasterSizeWindow(15) index=520 value=260 opt=0",
             id + "host audioMasterUpdateDisplay(42) index=0 value=0 opt=0" })) << "the resize is part of opening";
 
-        const auto calls = host.getCalls (hostOp::sizeWindow);
+        const auto calls = host.getCalls (vst2opcodes::audioMasterSizeWindow);
         ASSERT_EQ (calls.size(), before + 1);
         EXPECT_EQ (calls.back().effect, effect);
         EXPECT_EQ (calls.back().index, 520);
@@ -498,7 +498,7 @@ TEST_F (EditorWindowTests, ResizeAfterOpenAsksTheHostWithTheNewSize)
         EXPECT_EQ (seen->windowHeight, 260);
 
         ERect* after = nullptr;
-        dispatch (op::editGetRect, 0, 0, &after);
+        dispatch (vst2opcodes::effEditGetRect, 0, 0, &after);
         ASSERT_EQ (after, rect) << "the same rectangle, updated";
         EXPECT_EQ (rect->top, 10);
         EXPECT_EQ (rect->left, 20);
@@ -517,7 +517,7 @@ TEST_F (EditorWindowTests, ResizeAfterOpenAsksTheHostWithTheNewSize)
         EXPECT_EQ (info.serverWidth, 520);
         EXPECT_EQ (info.serverHeight, 260);
 
-        dispatch (op::editClose);
+        dispatch (vst2opcodes::effEditClose);
         closeEffect (effect);
     }
 }
@@ -526,20 +526,20 @@ TEST_F (EditorWindowTests, WithoutAResizeScriptedTheHostIsNotAsked)
 {
     createEffect();
     ASSERT_EQ (openEditorIn (makeParent()), 1);
-    EXPECT_TRUE (host.getCalls (hostOp::sizeWindow).empty());
+    EXPECT_TRUE (host.getCalls (vst2opcodes::audioMasterSizeWindow).empty());
     EXPECT_EQ (control.getEditorInfo().sizeRequests, 0);
 
     control.setEditorResizeAfterOpen (300, 200);
     control.switchOffEditorResizeAfterOpen();
     ASSERT_EQ (openEditorIn (makeParent()), 1);
-    EXPECT_TRUE (host.getCalls (hostOp::sizeWindow).empty());
+    EXPECT_TRUE (host.getCalls (vst2opcodes::audioMasterSizeWindow).empty());
 }
 
 TEST_F (EditorWindowTests, AnOpenEditorCanBeResizedAndRepaintedLater)
 {
     createEffect();
     EXPECT_EQ (control.resizeEditor (0, 300, 100), 0) << "no window, nothing to resize";
-    EXPECT_TRUE (host.getCalls (hostOp::sizeWindow).empty());
+    EXPECT_TRUE (host.getCalls (vst2opcodes::audioMasterSizeWindow).empty());
 
     const auto parent = makeParent();
     ASSERT_EQ (openEditorIn (parent), 1);
@@ -552,7 +552,7 @@ TEST_F (EditorWindowTests, AnOpenEditorCanBeResizedAndRepaintedLater)
     EXPECT_EQ (attributes->width, 300);
     EXPECT_EQ (attributes->height, 120);
 
-    const auto calls = host.getCalls (hostOp::sizeWindow);
+    const auto calls = host.getCalls (vst2opcodes::audioMasterSizeWindow);
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].index, 300);
     EXPECT_EQ (calls[0].value, 120);
@@ -560,7 +560,7 @@ TEST_F (EditorWindowTests, AnOpenEditorCanBeResizedAndRepaintedLater)
 
     EXPECT_EQ (control.resizeEditor (0, 0, -5), 7) << "sizes below 1 count as 1";
     EXPECT_EQ (attributesOf (window)->width, 1);
-    EXPECT_EQ (host.getCalls (hostOp::sizeWindow).back().value, 1);
+    EXPECT_EQ (host.getCalls (vst2opcodes::audioMasterSizeWindow).back().value, 1);
 
     control.resizeEditor (0, 200, 100);
     expectFilled (window, 200, 100, 0x4080c0);
@@ -578,13 +578,13 @@ TEST_F (EditorWithoutDisplayTests, OpeningIsRefusedAndLogged)
     control.setHasEditor (true);
     createEffect();
 
-    EXPECT_EQ (dispatch (op::editOpen, 0, 0, reinterpret_cast<void*> ((uintptr_t) 0x400001)), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effEditOpen, 0, 0, reinterpret_cast<void*> ((uintptr_t) 0x400001)), 0);
     EXPECT_EQ (control.getLog().back(), "[1] editor refused: no X display");
     EXPECT_EQ (control.getEditorInfo().openRefusals, 1);
     EXPECT_EQ (control.getEditorInfo().window, 0u);
     EXPECT_FALSE (control.isEditorDisplayOpen());
 
-    EXPECT_EQ (dispatch (op::editIdle), 0);
-    EXPECT_EQ (dispatch (op::editClose), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effEditIdle), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effEditClose), 1);
     EXPECT_EQ (control.resizeEditor (1, 100, 100), 0);
 }

@@ -43,7 +43,7 @@ TEST_F (EntryTests, AsksTheHostVersionWithoutAnEffectBeforeCreating)
 
     auto calls = host.getCalls();
     ASSERT_FALSE (calls.empty());
-    EXPECT_EQ (calls[0].opcode, hostOp::version);
+    EXPECT_EQ (calls[0].opcode, vst2opcodes::audioMasterVersion);
     EXPECT_EQ (calls[0].effect, nullptr);
     EXPECT_EQ (control.fn.tp_getHostVersion(), 2400);
     EXPECT_EQ (control.getLog(), (std::vector<std::string> { "[-] host audioMasterVersion(1) index=0 value=0 opt=0",
@@ -142,34 +142,34 @@ TEST_F (LogTests, AnswersThatIdentifyTheEffect)
 {
     createEffect();
 
-    EXPECT_EQ (dispatch (op::getVstVersion), 2400);
-    EXPECT_EQ (dispatch (op::getPlugCategory), 1);
-    EXPECT_EQ (dispatch (op::getVendorVersion), 1000);
-    EXPECT_EQ (getText (op::getEffectName, 0), "TestPlugin");
-    EXPECT_EQ (getText (op::getVendorString, 0), "TestVendor");
-    EXPECT_EQ (getText (op::getProductString, 0), "TestPlugin");
+    EXPECT_EQ (dispatch (vst2opcodes::effGetVstVersion), 2400);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetPlugCategory), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetVendorVersion), 1000);
+    EXPECT_EQ (getText (vst2opcodes::effGetEffectName, 0), "TestPlugin");
+    EXPECT_EQ (getText (vst2opcodes::effGetVendorString, 0), "TestVendor");
+    EXPECT_EQ (getText (vst2opcodes::effGetProductString, 0), "TestPlugin");
 
     control.setIdentity ("Other", "Maker", "Product", 0x41424344, 7, 99);
     control.fn.tp_setPlugCategory (6);
-    EXPECT_EQ (getText (op::getProductString, 0), "Product") << "identity changes reach live effects";
+    EXPECT_EQ (getText (vst2opcodes::effGetProductString, 0), "Product") << "identity changes reach live effects";
     EXPECT_EQ (effect->uniqueID, 0x41424344);
     EXPECT_EQ (effect->version, 7);
-    EXPECT_EQ (dispatch (op::getVendorVersion), 99);
-    EXPECT_EQ (dispatch (op::getPlugCategory), 6);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetVendorVersion), 99);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetPlugCategory), 6);
 }
 
 TEST_F (LogTests, CanDoAnswersAreScriptedAndTheQuestionIsLogged)
 {
     createEffect();
-    EXPECT_EQ (dispatch (op::canDo, 0, 0, (void*) "receiveVstMidiEvent"), 1);
-    EXPECT_EQ (dispatch (op::canDo, 0, 0, (void*) "bypass"), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effCanDo, 0, 0, (void*) "receiveVstMidiEvent"), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effCanDo, 0, 0, (void*) "bypass"), 0);
     EXPECT_EQ (lastLine (control), "[1] effCanDo(51) index=0 value=0 opt=0 text=\"bypass\"");
 
     control.setCanDo ("bypass", 1);
     control.setCanDo ("receiveVstMidiEvent", -1);
-    EXPECT_EQ (dispatch (op::canDo, 0, 0, (void*) "bypass"), 1);
-    EXPECT_EQ (dispatch (op::canDo, 0, 0, (void*) "receiveVstMidiEvent"), -1);
-    EXPECT_EQ (dispatch (op::setBypass, 0, 1), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effCanDo, 0, 0, (void*) "bypass"), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effCanDo, 0, 0, (void*) "receiveVstMidiEvent"), -1);
+    EXPECT_EQ (dispatch (vst2opcodes::effSetBypass, 0, 1), 1);
     EXPECT_EQ (control.getEffectState().bypass, 1);
 }
 
@@ -180,7 +180,7 @@ TEST_F (LogTests, ParameterCallsAndTextsAreLoggedWithEscapes)
 
     effect->setParameter (effect, 2, 0.75f);
     effect->getParameter (effect, 2);
-    dispatch (op::setProgramName, 0, 0, (void*) "A\"b\\\xe9\n");
+    dispatch (vst2opcodes::effSetProgramName, 0, 0, (void*) "A\"b\\\xe9\n");
 
     EXPECT_EQ (control.getLog(), (std::vector<std::string> {
         "[1] setParameter index=2 value=0.75",
@@ -202,8 +202,8 @@ TEST_F (LogTests, CategoriesCanBeSwitchedOff)
 
     effect->processReplacing (effect, ins, outs, 4);
     effect->getParameter (effect, 0);
-    dispatch (op::editIdle);
-    dispatch (op::idle);
+    dispatch (vst2opcodes::effEditIdle);
+    dispatch (vst2opcodes::effIdle);
     effect->setParameter (effect, 0, 0.5f);
     EXPECT_EQ (control.getLog(), (std::vector<std::string> { "[1] setParameter index=0 value=0.5" }));
 
@@ -216,7 +216,7 @@ TEST_F (LogTests, CategoriesCanBeSwitchedOff)
 TEST_F (LogTests, TextLinesAndTakingAgree)
 {
     createEffect();
-    dispatch (op::getProgram);
+    dispatch (vst2opcodes::effGetProgram);
 
     const auto lines = control.getLog();
     ASSERT_EQ ((int) lines.size(), control.fn.tp_getLogLineCount());
@@ -252,7 +252,7 @@ TEST_F (LogTests, CallsFromSeveralThreadsAreAllLogged)
     // does, so reports and host calls cross on both threads.
     host.onCall = [this] (const HostCall& call)
     {
-        if (call.opcode == hostOp::automate)
+        if (call.opcode == vst2opcodes::audioMasterAutomate)
             call.effect->setParameter (call.effect, call.index, call.opt);
     };
 

@@ -28,11 +28,11 @@ TEST_F (ParameterTests, DefaultParametersHaveNamesLabelsTextsAndInitialValues)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (getText (op::getParamName, c.index), c.name);
-        EXPECT_EQ (getText (op::getParamLabel, c.index), c.label);
-        EXPECT_EQ (getText (op::getParamDisplay, c.index), c.text);
+        EXPECT_EQ (getText (vst2opcodes::effGetParamName, c.index), c.name);
+        EXPECT_EQ (getText (vst2opcodes::effGetParamLabel, c.index), c.label);
+        EXPECT_EQ (getText (vst2opcodes::effGetParamDisplay, c.index), c.text);
         EXPECT_EQ (effect->getParameter (effect, c.index), c.value);
-        EXPECT_EQ (dispatch (op::canBeAutomated, c.index), 1);
+        EXPECT_EQ (dispatch (vst2opcodes::effCanBeAutomated, c.index), 1);
     }
 }
 
@@ -52,18 +52,18 @@ TEST_F (ParameterTests, TextIsTheLastStepAtOrBelowTheValue)
     for (auto& c : cases)
     {
         effect->setParameter (effect, c.index, c.value);
-        EXPECT_EQ (getText (op::getParamDisplay, c.index), c.text) << "index " << c.index << " value " << c.value;
+        EXPECT_EQ (getText (vst2opcodes::effGetParamDisplay, c.index), c.text) << "index " << c.index << " value " << c.value;
     }
 
     // Below the first threshold there is no text; an empty table is numeric again.
     control.setParameterTextSteps (2, { { 0.5f, "On" } });
     effect->setParameter (effect, 2, 0.0f);
-    EXPECT_EQ (getText (op::getParamDisplay, 2), "");
+    EXPECT_EQ (getText (vst2opcodes::effGetParamDisplay, 2), "");
     effect->setParameter (effect, 2, 0.5f);
-    EXPECT_EQ (getText (op::getParamDisplay, 2), "On");
+    EXPECT_EQ (getText (vst2opcodes::effGetParamDisplay, 2), "On");
 
     control.setParameterTextSteps (2, {});
-    EXPECT_EQ (getText (op::getParamDisplay, 2), "0.500");
+    EXPECT_EQ (getText (vst2opcodes::effGetParamDisplay, 2), "0.500");
 }
 
 TEST_F (ParameterTests, NamesKeepTheirBytesAndNeverOverrunSixtyFourBytes)
@@ -79,18 +79,18 @@ TEST_F (ParameterTests, NamesKeepTheirBytesAndNeverOverrunSixtyFourBytes)
     control.setParameterName (3, utf8);
     createEffect();
 
-    EXPECT_EQ (getText (op::getParamName, 0), longName);
-    EXPECT_EQ (getText (op::getParamName, 2), latin1);
-    EXPECT_EQ (getText (op::getParamName, 3), utf8);
+    EXPECT_EQ (getText (vst2opcodes::effGetParamName, 0), longName);
+    EXPECT_EQ (getText (vst2opcodes::effGetParamName, 2), latin1);
+    EXPECT_EQ (getText (vst2opcodes::effGetParamName, 3), utf8);
 
     char buffer[256];
     std::memset (buffer, 0x55, sizeof (buffer));
-    dispatch (op::getParamName, 1, 0, buffer);
+    dispatch (vst2opcodes::effGetParamName, 1, 0, buffer);
     EXPECT_EQ (std::string (buffer), tooLong.substr (0, 63));
     EXPECT_EQ (buffer[64], 0x55) << "wrote beyond 64 bytes";
 
     control.setParameterName (0, "Renamed");
-    EXPECT_EQ (getText (op::getParamName, 0), "Renamed") << "names change in live effects";
+    EXPECT_EQ (getText (vst2opcodes::effGetParamName, 0), "Renamed") << "names change in live effects";
 }
 
 TEST_F (ParameterTests, CountsFromNegativeToVeryLarge)
@@ -109,8 +109,8 @@ TEST_F (ParameterTests, CountsFromNegativeToVeryLarge)
         createEffect();
 
         EXPECT_EQ (effect->numParams, c.count);
-        EXPECT_EQ (getText (op::getParamName, c.probe), c.name);
-        EXPECT_EQ (dispatch (op::canBeAutomated, c.probe), *c.name != 0 ? 1 : 0);
+        EXPECT_EQ (getText (vst2opcodes::effGetParamName, c.probe), c.name);
+        EXPECT_EQ (dispatch (vst2opcodes::effCanBeAutomated, c.probe), *c.name != 0 ? 1 : 0);
         EXPECT_EQ (effect->getParameter (effect, c.probe), 0.0f);
     }
 }
@@ -119,8 +119,8 @@ TEST_F (ParameterTests, AutomatableFlagAndDefaultsArePerParameter)
 {
     createEffect();
     control.setParameterAutomatable (1, false);
-    EXPECT_EQ (dispatch (op::canBeAutomated, 0), 1);
-    EXPECT_EQ (dispatch (op::canBeAutomated, 1), 0) << "live effects take the flag";
+    EXPECT_EQ (dispatch (vst2opcodes::effCanBeAutomated, 0), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effCanBeAutomated, 1), 0) << "live effects take the flag";
 
     control.setParameterDefault (1, 0.25f);
     EXPECT_EQ (effect->getParameter (effect, 1), 1.0f) << "an initial value is for new effects";
@@ -137,14 +137,14 @@ TEST_F (ParameterTests, ValuesAreStoredAndTextsParsedBack)
     EXPECT_EQ (effect->getParameter (effect, 9), 0.0f);
     EXPECT_EQ (control.fn.tp_getParameterValue (0, 1), 0.3f);
 
-    EXPECT_EQ (dispatch (op::string2Parameter, 2, 0, (void*) "On"), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effString2Parameter, 2, 0, (void*) "On"), 1);
     EXPECT_EQ (effect->getParameter (effect, 2), 0.5f);
-    EXPECT_EQ (dispatch (op::string2Parameter, 0, 0, (void*) "0.75"), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effString2Parameter, 0, 0, (void*) "0.75"), 1);
     EXPECT_EQ (effect->getParameter (effect, 0), 0.75f);
-    EXPECT_EQ (dispatch (op::string2Parameter, 4, 0, (void*) "0.75"), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effString2Parameter, 4, 0, (void*) "0.75"), 0);
 
     control.fn.tp_setParameterValue (0, 3, 0.9f);
-    EXPECT_EQ (getText (op::getParamDisplay, 3), "C");
+    EXPECT_EQ (getText (vst2opcodes::effGetParamDisplay, 3), "C");
 }
 
 //==============================================================================
@@ -153,11 +153,11 @@ TEST_F (ProgramTests, DefaultIsOneProgramNamedDefault)
     createEffect();
     char buffer[256] = {};
 
-    EXPECT_EQ (dispatch (op::getProgram), 0);
-    EXPECT_EQ (getText (op::getProgramName, 0), "Default");
-    EXPECT_EQ (dispatch (op::getProgramNameIndexed, 0, -1, buffer), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), 0);
+    EXPECT_EQ (getText (vst2opcodes::effGetProgramName, 0), "Default");
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgramNameIndexed, 0, -1, buffer), 1);
     EXPECT_STREQ (buffer, "Default");
-    EXPECT_EQ (dispatch (op::getProgramNameIndexed, 1, -1, buffer), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgramNameIndexed, 1, -1, buffer), 0);
 }
 
 TEST_F (ProgramTests, EachProgramKeepsItsOwnValues)
@@ -169,20 +169,20 @@ TEST_F (ProgramTests, EachProgramKeepsItsOwnValues)
     EXPECT_EQ (effect->numPrograms, 3);
     EXPECT_EQ (effect->getParameter (effect, 0), 0.5f);
 
-    dispatch (op::setProgram, 0, 1);
-    EXPECT_EQ (dispatch (op::getProgram), 1);
+    dispatch (vst2opcodes::effSetProgram, 0, 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), 1);
     EXPECT_EQ (effect->getParameter (effect, 0), 0.9f);
     effect->setParameter (effect, 0, 0.1f);
 
-    dispatch (op::setProgram, 0, 2);
+    dispatch (vst2opcodes::effSetProgram, 0, 2);
     EXPECT_EQ (effect->getParameter (effect, 0), 0.5f);
-    dispatch (op::setProgram, 0, 1);
+    dispatch (vst2opcodes::effSetProgram, 0, 1);
     EXPECT_EQ (effect->getParameter (effect, 0), 0.1f) << "the edit was kept with its program";
 
     for (VstIntPtr invalid : { 3, -1 })
     {
-        dispatch (op::setProgram, 0, invalid);
-        EXPECT_EQ (dispatch (op::getProgram), 1);
+        dispatch (vst2opcodes::effSetProgram, 0, invalid);
+        EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), 1);
     }
 }
 
@@ -192,20 +192,20 @@ TEST_F (ProgramTests, NamesAreReadIndexedAndRenamedForTheCurrentProgram)
     createEffect();
     char buffer[256] = {};
 
-    dispatch (op::setProgram, 0, 1);
-    dispatch (op::setProgramName, 0, 0, (void*) "Renamed");
-    EXPECT_EQ (getText (op::getProgramName, 0), "Renamed");
-    EXPECT_EQ (dispatch (op::getProgramNameIndexed, 0, -1, buffer), 1);
+    dispatch (vst2opcodes::effSetProgram, 0, 1);
+    dispatch (vst2opcodes::effSetProgramName, 0, 0, (void*) "Renamed");
+    EXPECT_EQ (getText (vst2opcodes::effGetProgramName, 0), "Renamed");
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgramNameIndexed, 0, -1, buffer), 1);
     EXPECT_STREQ (buffer, "P0");
     EXPECT_EQ (control.getProgramName (0, 1), "Renamed");
 
     control.fn.tp_setProgramName (0, "Live");
-    EXPECT_EQ (dispatch (op::getProgramNameIndexed, 0, -1, buffer), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgramNameIndexed, 0, -1, buffer), 1);
     EXPECT_STREQ (buffer, "Live");
 
     control.fn.tp_setSupportsIndexedProgramNames (0);
     std::strcpy (buffer, "untouched");
-    EXPECT_EQ (dispatch (op::getProgramNameIndexed, 0, -1, buffer), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgramNameIndexed, 0, -1, buffer), 0);
     EXPECT_STREQ (buffer, "untouched");
 }
 
@@ -216,10 +216,10 @@ TEST_F (ProgramTests, NoProgramsAndOddCurrentPrograms)
     char buffer[256] = "untouched";
 
     EXPECT_EQ (effect->numPrograms, 0);
-    EXPECT_EQ (dispatch (op::getProgram), 0);
-    EXPECT_EQ (getText (op::getProgramName, 0), "");
-    EXPECT_EQ (dispatch (op::getProgramNameIndexed, 0, -1, buffer), 0);
-    dispatch (op::setProgram, 0, 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), 0);
+    EXPECT_EQ (getText (vst2opcodes::effGetProgramName, 0), "");
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgramNameIndexed, 0, -1, buffer), 0);
+    dispatch (vst2opcodes::effSetProgram, 0, 0);
     effect->setParameter (effect, 0, 0.2f);
     EXPECT_EQ (effect->getParameter (effect, 0), 0.2f) << "values live on without programs";
 
@@ -227,13 +227,13 @@ TEST_F (ProgramTests, NoProgramsAndOddCurrentPrograms)
     control.fn.tp_setProgramParameterValue (2, 1, 0.4f);
     control.setInitialProgram (2);
     createEffect();
-    EXPECT_EQ (dispatch (op::getProgram), 2);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), 2);
     EXPECT_EQ (effect->getParameter (effect, 1), 0.4f);
 
     control.setInitialProgram (-1);
     createEffect();
-    EXPECT_EQ (dispatch (op::getProgram), -1);
-    EXPECT_EQ (getText (op::getProgramName, 0), "");
-    dispatch (op::setProgram, 0, 0);
-    EXPECT_EQ (dispatch (op::getProgram), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), -1);
+    EXPECT_EQ (getText (vst2opcodes::effGetProgramName, 0), "");
+    dispatch (vst2opcodes::effSetProgram, 0, 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetProgram), 0);
 }

@@ -143,7 +143,7 @@ TEST_F (ProcessingTests, DoublePrecisionAndAccumulatingCalls)
     control.setGain (2.0f);
     createEffect();
     EXPECT_EQ ((int) effect->flags & (1 << 12), 1 << 12);
-    EXPECT_EQ (dispatch (op::setProcessPrecision, 0, 1), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effSetProcessPrecision, 0, 1), 1);
 
     Buffers<double> doubles (2, 2, 8);
     effect->processDoubleReplacing (effect, doubles.inputPointers.data(), doubles.outputPointers.data(), 8);
@@ -170,7 +170,7 @@ TEST_F (ProcessingTests, MidiEventsAreCountedAndRecorded)
     createEffect();
     EventList list ({ makeEvent (1, 0, { 0x90, 60, 100 }), makeEvent (1, 17, { 0xb0, 7, 64 }), makeEvent (6, 3, {}) });
 
-    EXPECT_EQ (dispatch (op::processEvents, 0, 0, list.get()), 1);
+    EXPECT_EQ (dispatch (vst2opcodes::effProcessEvents, 0, 0, list.get()), 1);
     EXPECT_EQ (control.getLog().back(), "[1] effProcessEvents(25) index=0 value=0 opt=0 events=3");
 
     const auto events = control.getMidiEvents();
@@ -198,7 +198,7 @@ TEST_F (ProcessingTests, EachBlockCanAskForTimeInfo)
     for (int i = 0; i < 3; ++i)
         effect->processReplacing (effect, buffers.inputPointers.data(), buffers.outputPointers.data(), 4);
 
-    auto calls = host.getCalls (hostOp::getTime);
+    auto calls = host.getCalls (vst2opcodes::audioMasterGetTime);
     ASSERT_EQ (calls.size(), 3u);
     EXPECT_EQ (calls[0].value, 1 << 9);
 
@@ -215,10 +215,10 @@ TEST_F (ProcessingTests, EachBlockCanAskForTimeInfo)
 TEST_F (ProcessingTests, SetupCallsAreReflectedInTheEffectState)
 {
     createEffect();
-    dispatch (op::setSampleRate, 0, 0, nullptr, 44100.0f);
-    dispatch (op::setBlockSize, 0, 256);
-    dispatch (op::mainsChanged, 0, 1);
-    dispatch (op::startProcess);
+    dispatch (vst2opcodes::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch (vst2opcodes::effSetBlockSize, 0, 256);
+    dispatch (vst2opcodes::effMainsChanged, 0, 1);
+    dispatch (vst2opcodes::effStartProcess);
 
     auto state = control.getEffectState();
     EXPECT_EQ (state.sampleRate, 44100.0f);
@@ -226,10 +226,10 @@ TEST_F (ProcessingTests, SetupCallsAreReflectedInTheEffectState)
     EXPECT_EQ (state.mainsOn, 1);
     EXPECT_EQ (state.processing, 1);
     EXPECT_EQ (state.processPrecision, -1);
-    EXPECT_EQ (dispatch (op::setProcessPrecision, 0, 1), 0) << "no double precision by default";
+    EXPECT_EQ (dispatch (vst2opcodes::effSetProcessPrecision, 0, 1), 0) << "no double precision by default";
 
-    dispatch (op::stopProcess);
-    dispatch (op::mainsChanged, 0, 0);
+    dispatch (vst2opcodes::effStopProcess);
+    dispatch (vst2opcodes::effMainsChanged, 0, 0);
     state = control.getEffectState();
     EXPECT_EQ (state.processing, 0);
     EXPECT_EQ (state.mainsOn, 0);

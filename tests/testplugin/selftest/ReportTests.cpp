@@ -20,7 +20,7 @@ TEST_F (ReportTests, AutomateSetsTheValueAndReachesTheHostOnTheCallingThread)
 
     worker.join();
 
-    auto calls = host.getCalls (hostOp::automate);
+    auto calls = host.getCalls (vst2opcodes::audioMasterAutomate);
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].effect, effect);
     EXPECT_EQ (calls[0].index, 2);
@@ -36,12 +36,12 @@ TEST_F (ReportTests, EachReportUsesItsDocumentedHostOpcode)
 
     const Case cases[] =
     {
-        { TP_REPORT_BEGIN_EDIT, 3, hostOp::beginEdit },
-        { TP_REPORT_END_EDIT, 3, hostOp::endEdit },
-        { TP_REPORT_UPDATE_DISPLAY, 0, hostOp::updateDisplay },
-        { TP_REPORT_IO_CHANGED, 0, hostOp::ioChanged },
-        { TP_REPORT_IDLE, 0, hostOp::idle },
-        { TP_REPORT_GET_TIME, 0, hostOp::getTime }
+        { TP_REPORT_BEGIN_EDIT, 3, vst2opcodes::audioMasterBeginEdit },
+        { TP_REPORT_END_EDIT, 3, vst2opcodes::audioMasterEndEdit },
+        { TP_REPORT_UPDATE_DISPLAY, 0, vst2opcodes::audioMasterUpdateDisplay },
+        { TP_REPORT_IO_CHANGED, 0, vst2opcodes::audioMasterIOChanged },
+        { TP_REPORT_IDLE, 0, vst2opcodes::audioMasterIdle },
+        { TP_REPORT_GET_TIME, 0, vst2opcodes::audioMasterGetTime }
     };
 
     createEffect();
@@ -59,7 +59,7 @@ TEST_F (ReportTests, EachReportUsesItsDocumentedHostOpcode)
     }
 
     EXPECT_EQ (control.fn.tp_sendReport (7, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f), 0) << "no effect 7";
-    EXPECT_EQ (control.fn.tp_callHost (1, hostOp::version, 0, 0, nullptr, 0.0f), 2400);
+    EXPECT_EQ (control.fn.tp_callHost (1, vst2opcodes::audioMasterVersion, 0, 0, nullptr, 0.0f), 2400);
 }
 
 TEST_F (ReportTests, LatencyChangesBeforeTheHostIsTold)
@@ -67,10 +67,10 @@ TEST_F (ReportTests, LatencyChangesBeforeTheHostIsTold)
     createEffect();
     control.setLatency (64);
     EXPECT_EQ (effect->initialDelay, 64);
-    EXPECT_TRUE (host.getCalls (hostOp::ioChanged).empty()) << "a plain latency change reports nothing";
+    EXPECT_TRUE (host.getCalls (vst2opcodes::audioMasterIOChanged).empty()) << "a plain latency change reports nothing";
 
     control.fn.tp_setLatencyAndNotify (1, 512);
-    auto calls = host.getCalls (hostOp::ioChanged);
+    auto calls = host.getCalls (vst2opcodes::audioMasterIOChanged);
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].initialDelayAtCall, 512);
 }
@@ -78,12 +78,12 @@ TEST_F (ReportTests, LatencyChangesBeforeTheHostIsTold)
 TEST_F (ReportTests, TailSizeAnswers)
 {
     createEffect();
-    EXPECT_EQ (dispatch (op::getTailSize), 0);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetTailSize), 0);
 
     control.setTailSize (44100);
-    EXPECT_EQ (dispatch (op::getTailSize), 44100);
+    EXPECT_EQ (dispatch (vst2opcodes::effGetTailSize), 44100);
     control.setTailSize (1LL << 40);
-    EXPECT_EQ ((long long) dispatch (op::getTailSize), 1LL << 40);
+    EXPECT_EQ ((long long) dispatch (vst2opcodes::effGetTailSize), 1LL << 40);
 }
 
 TEST_F (ReportTests, TimeRequestsRecordTheHostsAnswer)
@@ -92,7 +92,7 @@ TEST_F (ReportTests, TimeRequestsRecordTheHostsAnswer)
     const int mask = (1 << 9) | (1 << 10);
 
     auto info = control.requestTimeInfo (1, mask);
-    EXPECT_EQ (host.getCalls (hostOp::getTime).back().value, mask);
+    EXPECT_EQ (host.getCalls (vst2opcodes::audioMasterGetTime).back().value, mask);
     EXPECT_EQ (info.answered, 1);
     EXPECT_EQ (info.requestedFlags, mask);
     EXPECT_EQ (info.tempo, 133.0);
@@ -115,20 +115,20 @@ TEST_F (ReportTests, TimeRequestsRecordTheHostsAnswer)
 TEST_F (ReportTests, AReportMadeWhileClosingComesBeforeTheEffectIsFreed)
 {
     auto* e = openEffect();
-    control.fn.tp_addTriggeredReport (op::close, TP_REPORT_AUTOMATE, 1, 0.2f, 0);
-    control.fn.tp_addTriggeredReport (op::close, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f, 0);
+    control.fn.tp_addTriggeredReport (vst2opcodes::effClose, TP_REPORT_AUTOMATE, 1, 0.2f, 0);
+    control.fn.tp_addTriggeredReport (vst2opcodes::effClose, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f, 0);
     float valueSeenByHost = -1.0f;
 
     host.onCall = [&] (const HostCall& call)
     {
-        if (call.opcode == hostOp::automate)
+        if (call.opcode == vst2opcodes::audioMasterAutomate)
             valueSeenByHost = call.effect->getParameter (call.effect, 1);   // the effect still works
     };
 
     closeEffect (e);
 
     EXPECT_EQ (valueSeenByHost, 0.2f);
-    EXPECT_EQ (host.getCalls().back().opcode, hostOp::updateDisplay);
+    EXPECT_EQ (host.getCalls().back().opcode, vst2opcodes::audioMasterUpdateDisplay);
     EXPECT_EQ (control.getLiveEffectCount(), 0);
 
     const auto log = control.getLog();
@@ -143,19 +143,19 @@ TEST_F (ReportTests, TriggeredReportsFireAsOftenAsAsked)
 {
     createEffect();
     control.fn.tp_addTriggeredReport (TP_TRIGGER_SET_PARAMETER, TP_REPORT_BEGIN_EDIT, 0, 0.0f, 2);
-    control.fn.tp_addTriggeredReport (op::getProgram, TP_REPORT_END_EDIT, 5, 0.0f, 0);
+    control.fn.tp_addTriggeredReport (vst2opcodes::effGetProgram, TP_REPORT_END_EDIT, 5, 0.0f, 0);
 
     for (int i = 0; i < 3; ++i)
     {
         effect->setParameter (effect, 0, 0.1f);
-        dispatch (op::getProgram);
+        dispatch (vst2opcodes::effGetProgram);
     }
 
-    EXPECT_EQ (host.getCalls (hostOp::beginEdit).size(), 2u);
-    EXPECT_EQ (host.getCalls (hostOp::endEdit).size(), 3u);
-    EXPECT_EQ (host.getCalls (hostOp::endEdit)[0].index, 5);
+    EXPECT_EQ (host.getCalls (vst2opcodes::audioMasterBeginEdit).size(), 2u);
+    EXPECT_EQ (host.getCalls (vst2opcodes::audioMasterEndEdit).size(), 3u);
+    EXPECT_EQ (host.getCalls (vst2opcodes::audioMasterEndEdit)[0].index, 5);
 
     control.fn.tp_clearTriggeredReports();
-    dispatch (op::getProgram);
-    EXPECT_EQ (host.getCalls (hostOp::endEdit).size(), 3u);
+    dispatch (vst2opcodes::effGetProgram);
+    EXPECT_EQ (host.getCalls (vst2opcodes::audioMasterEndEdit).size(), 3u);
 }

@@ -49,9 +49,9 @@ VstIntPtr SelfTestHost::callback (AEffect* effect, VstInt32 opcode, VstInt32 ind
 
     switch (opcode)
     {
-        case hostOp::version:    return 2400;
-        case hostOp::getTime:    return host->answersTime ? (VstIntPtr) &host->timeInfo : 0;
-        case hostOp::sizeWindow: return host->sizeWindowAnswer;
+        case vst2opcodes::audioMasterVersion:    return 2400;
+        case vst2opcodes::audioMasterGetTime:    return host->answersTime ? (VstIntPtr) &host->timeInfo : 0;
+        case vst2opcodes::audioMasterSizeWindow: return host->sizeWindowAnswer;
         default:                 return 0;
     }
 }
@@ -86,7 +86,7 @@ TestPluginFixture::~TestPluginFixture()
     for (auto* e : created)
         for (int i = 0; i < control.fn.tp_getLiveEffectCount(); ++i)
             if (control.fn.tp_getEffect (control.fn.tp_getLiveEffectId (i)) == e)
-                e->dispatcher (e, op::close, 0, 0, nullptr, 0.0f);
+                e->dispatcher (e, vst2opcodes::effClose, 0, 0, nullptr, 0.0f);
 
     control.reset();
 }
@@ -107,7 +107,7 @@ AEffect* TestPluginFixture::openEffect()
     auto* e = createEffect();
 
     if (e != nullptr)
-        e->dispatcher (e, op::open, 0, 0, nullptr, 0.0f);
+        e->dispatcher (e, vst2opcodes::effOpen, 0, 0, nullptr, 0.0f);
 
     return e;
 }
@@ -115,7 +115,7 @@ AEffect* TestPluginFixture::openEffect()
 void TestPluginFixture::closeEffect (AEffect*& e)
 {
     created.erase (std::remove (created.begin(), created.end(), e), created.end());
-    e->dispatcher (e, op::close, 0, 0, nullptr, 0.0f);
+    e->dispatcher (e, vst2opcodes::effClose, 0, 0, nullptr, 0.0f);
     e = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
 #include "TestPluginControl.h"
+#include "Vst2Opcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,31 +23,6 @@
 
 namespace selftest
 {
-
-namespace op
-{
-    enum : int
-    {
-        open = 0, close = 1, setProgram = 2, getProgram = 3, setProgramName = 4, getProgramName = 5,
-        getParamLabel = 6, getParamDisplay = 7, getParamName = 8, setSampleRate = 10, setBlockSize = 11,
-        mainsChanged = 12, editGetRect = 13, editOpen = 14, editClose = 15, editIdle = 19,
-        getChunk = 23, setChunk = 24, processEvents = 25, canBeAutomated = 26, string2Parameter = 27,
-        getProgramNameIndexed = 29, getInputProperties = 33, getOutputProperties = 34, getPlugCategory = 35,
-        setSpeakerArrangement = 42, setBypass = 44, getEffectName = 45, getVendorString = 47,
-        getProductString = 48, getVendorVersion = 49, canDo = 51, getTailSize = 52, idle = 53,
-        getParameterProperties = 56, getVstVersion = 58, beginSetProgram = 67, endSetProgram = 68,
-        getSpeakerArrangement = 69, startProcess = 71, stopProcess = 72, setProcessPrecision = 77
-    };
-}
-
-namespace hostOp
-{
-    enum : int
-    {
-        automate = 0, version = 1, idle = 3, getTime = 7,
-        ioChanged = 13, sizeWindow = 15, updateDisplay = 42, beginEdit = 43, endEdit = 44
-    };
-}
 
 struct HostCall
 {
@@ -91,7 +67,7 @@ protected:
     ~TestPluginFixture() override;
 
     AEffect* createEffect();
-    AEffect* openEffect();   // created and sent op::open
+    AEffect* openEffect();   // created and sent vst2opcodes::effOpen
     void closeEffect (AEffect*&);
 
     VstIntPtr dispatch (int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
