@@ -1,5 +1,7 @@
 #include "AdapterTestSupport.h"
 
+#include <TestProducts.h>
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
@@ -74,7 +76,7 @@ TEST_F (AdapterTest, FailedLoadsLeaveTheNeutralAdapter)
         { "a file that is not a shared object", [] (WrappedFolder& f) { f.pluginFile().replaceWithText ("not a plug-in"); },
           "Unable to load VST-2 plug-in file" },
         { "a shared object without a VST 2 entry point",
-          [] (WrappedFolder& f) { juce::File (NO_ENTRY_POINT_MODULE_PATH).copyFileTo (f.pluginFile()); },
+          [] (WrappedFolder& f) { juce::File (testsupport::noEntryPointModulePath()).copyFileTo (f.pluginFile()); },
           "Unable to load VST-2 plug-in file" },
         { "an entry point that returns null",
           [] (WrappedFolder& f) { f.installTestPlugin().setFailureMode (TP_FAIL_NULL_EFFECT); },
