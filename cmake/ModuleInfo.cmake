@@ -25,6 +25,31 @@ function (adapter_vst3_sdk_version out)
     set (${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
+# The bytes of a text as upper-case hexadecimal.
+function (_hex out text)
+    string (HEX "${text}" hex)
+    string (TOUPPER "${hex}" hex)
+    set (${out} "${hex}" PARENT_SCOPE)
+endfunction()
+
+# adapter_compatible_class_ids (<out>)
+#
+# The class IDs that the product's component replaces, as 32 hexadecimal digits each,
+# from the product settings in the caller's scope: the component class ID that VST3
+# hosts give a VST 2 plug-in, "VST", its unique ID (the product's plug-in code) in its
+# four bytes, then the first nine bytes of its effect name in lower case, padded with
+# zero bytes.
+function (adapter_compatible_class_ids out)
+    _hex (uniqueId "${PRODUCT_CODE}")
+    string (SUBSTRING "${PRODUCT_NAME}" 0 9 name)
+    string (TOLOWER "${name}" name)
+    _hex (name "${name}")
+    string (LENGTH "${name}" length)
+    math (EXPR padding "18 - ${length}")
+    string (REPEAT "0" ${padding} zeros)
+    set (${out} "565354${uniqueId}${name}${zeros}" PARENT_SCOPE)
+endfunction()
+
 function (adapter_add_module_info product productFile)
     adapter_vst3_sdk_version (sdkVersion)
     get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
@@ -70,12 +95,6 @@ foreach (code ADAPTER_MANUFACTURER_CODE PRODUCT_CODE)
     endif()
 endforeach()
 
-# The bytes of a text as upper-case hexadecimal.
-function (_hex out text)
-    string (HEX "${text}" hex)
-    string (TOUPPER "${hex}" hex)
-    set (${out} "${hex}" PARENT_SCOPE)
-endfunction()
 
 # A class ID of JUCE's VST3 wrapper: eight fixed bytes, the manufacturer code, the
 # plug-in code, each code in character order.
@@ -85,19 +104,6 @@ function (_juce_class_id out fixedBytes)
     set (${out} "${fixedBytes}${manufacturer}${plugin}" PARENT_SCOPE)
 endfunction()
 
-# The component class ID that VST3 hosts give a VST 2 plug-in: "VST", its unique ID
-# (the product's plug-in code) in its four bytes, then the first nine bytes of its
-# effect name in lower case, padded with zero bytes.
-function (_vst2_class_id out)
-    _hex (uniqueId "${PRODUCT_CODE}")
-    string (SUBSTRING "${PRODUCT_NAME}" 0 9 name)
-    string (TOLOWER "${name}" name)
-    _hex (name "${name}")
-    string (LENGTH "${name}" length)
-    math (EXPR padding "18 - ${length}")
-    string (REPEAT "0" ${padding} zeros)
-    set (${out} "565354${uniqueId}${name}${zeros}" PARENT_SCOPE)
-endfunction()
 
 function (_json_string out text)
     string (REPLACE "\\" "\\\\" text "${text}")
@@ -107,7 +113,7 @@ endfunction()
 
 _juce_class_id (componentId "ABCDEF019182FAEB")
 _juce_class_id (controllerId "ABCDEF011234ABCD")
-_vst2_class_id (vst2Id)
+adapter_compatible_class_ids (oldIds)
 
 _json_string (name "${PRODUCT_NAME}")
 _json_string (version "${PRODUCT_VERSION}")
@@ -143,6 +149,10 @@ foreach (class "${componentId};Audio Module Class" "${controllerId};Component Co
 endforeach()
 list (JOIN classes ",\n" classes)
 
+list (TRANSFORM oldIds PREPEND "\"" OUTPUT_VARIABLE oldIdList)
+list (TRANSFORM oldIdList APPEND "\"")
+list (JOIN oldIdList ", " oldIdList)
+
 file (CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT "{
   \"Name\": @name@,
   \"Version\": @version@,
@@ -159,7 +169,7 @@ file (CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT "{
   \"Compatibility\": [
     {
       \"New\": \"@componentId@\",
-      \"Old\": [\"@vst2Id@\"]
+      \"Old\": [@oldIdList@]
     }
   ],
   \"Classes\": [
