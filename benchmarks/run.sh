@@ -22,9 +22,6 @@ for tool in cmake ninja valgrind; do
     command -v "$tool" > /dev/null || { echo "run.sh: $tool is missing; scripts/install-deps.sh installs it" >&2; exit 1; }
 done
 
-# juce_core stamps its compile time (__DATE__, __TIME__), which would make every build
-# of it a cache miss.
-export CCACHE_BASEDIR="$PWD" CCACHE_SLOPPINESS=time_macros
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DADAPTER_PLUGIN_FOLDER="$build/Quendal" > /dev/null
 cmake --build "$build" --target AdapterBenchmarks AdapterStateBenchmarks
 

@@ -8,9 +8,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-# juce_core stamps its compile time (__DATE__, __TIME__), which would make every build
-# of it a cache miss.
-export CCACHE_BASEDIR="$PWD" CCACHE_SLOPPINESS=time_macros
 jobs="${JOBS:-$(nproc)}"
 
 cmake --preset demo

@@ -16,11 +16,20 @@ packages=(
     lintian
 )
 
+# Only what is missing is installed, so that on a machine that has everything this runs
+# as any user and asks nothing of the package archive.
+missing=()
+for package in "${packages[@]}"; do
+    status="$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)"
+    [ "$status" = installed ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
 if [ "$(id -u)" -ne 0 ]; then
-    echo "install-deps.sh: run as root (it calls apt-get)" >&2
+    echo "install-deps.sh: run as root to install what is missing (it calls apt-get): ${missing[*]}" >&2
     exit 1
 fi
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
-apt-get install -y --no-install-recommends "${packages[@]}"
+apt-get install -y --no-install-recommends "${missing[@]}"

@@ -7,13 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "$(id -u)" -eq 0 ]; then
-    bash scripts/install-deps.sh
-fi
+bash scripts/install-deps.sh
 
-# juce_core stamps its compile time (__DATE__, __TIME__), which would make every build
-# of it a cache miss.
-export CCACHE_BASEDIR="$PWD" CCACHE_SLOPPINESS=time_macros
 jobs="${JOBS:-$(nproc)}"
 log=build/asan/long-runs.log
 

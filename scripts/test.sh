@@ -9,9 +9,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-# juce_core stamps its compile time (__DATE__, __TIME__), which would make every build
-# of it a cache miss.
-export CCACHE_BASEDIR="$PWD" CCACHE_SLOPPINESS=time_macros
 jobs="${JOBS:-$(nproc)}"
 # Also for the release build that the package tests make (build/release).
 export CMAKE_BUILD_PARALLEL_LEVEL="$jobs"
