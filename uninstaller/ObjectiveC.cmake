@@ -1,6 +1,6 @@
 # Enables Objective-C for the directory that includes this file: the
 # uninstaller's own and that of its tests. On Linux it must be GCC's, whose GNU
-# runtime the stand-in is written for; left to itself CMake may pick clang.
+# runtime our framework layer is written for; left to itself CMake may pick clang.
 
 if (NOT APPLE AND NOT DEFINED CMAKE_OBJC_COMPILER AND NOT DEFINED ENV{OBJC})
     find_program (AMBREL_GNU_OBJC_COMPILER NAMES gcc REQUIRED)

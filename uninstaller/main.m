@@ -4,7 +4,7 @@
     The application's own code is this function alone: everything the user sees
     and everything the application does lives in the script classes and resources
     of its bundle. The same source builds on macOS against Cocoa and on Linux
-    against the stand-in in linux/, which records what happens here.
+    against our layer for the frameworks in linux/, which records what happens here.
 */
 
 #import <Cocoa/Cocoa.h>

@@ -1,5 +1,5 @@
 # Checks that the uninstaller executable depends on the system only: on Linux
-# the GNU Objective-C runtime and the C library (the stand-in is linked in
+# the GNU Objective-C runtime and the C library (the framework layer is linked in
 # statically), on macOS the four frameworks, libobjc and libSystem. It also
 # checks that no adapter or JUCE code was linked in statically.
 #   -DBINARY=<executable>  and  -DREADELF=<readelf> -DNM=<nm>  or  -DOTOOL=<otool> -DMIN_MACOS=<minimum>

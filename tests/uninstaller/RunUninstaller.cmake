@@ -1,10 +1,10 @@
 # Runs the built uninstaller as a user would, with a few awkward arguments, and
-# checks from the stand-in's trace that main took its three steps in order with
+# checks from the framework layer's trace that main took its three steps in order with
 # the arguments unchanged, and that its exit status is the loop's result.
 #   -DUNINSTALLER=<executable> -DSCRIPTS=<loaded|none|failed> -DLOOP_RESULT=<0..255>
 
-set (ENV{AMBREL_STANDIN_SCRIPTS} "${SCRIPTS}")
-set (ENV{AMBREL_STANDIN_LOOP_RESULT} "${LOOP_RESULT}")
+set (ENV{AMBREL_FRAMEWORKS_SCRIPTS} "${SCRIPTS}")
+set (ENV{AMBREL_FRAMEWORKS_LOOP_RESULT} "${LOOP_RESULT}")
 
 execute_process (COMMAND "${UNINSTALLER}" "first argument" "" "-NSDocumentRevisionsDebugMode"
                  RESULT_VARIABLE exitStatus
@@ -26,9 +26,9 @@ endif()
 string (REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" escapedPath "${UNINSTALLER}")
 
 set (expectedTrace
-    "^Ambrel-Uninstaller stand-in: \\+\\[NSBundle mainBundle\\] -> the application's bundle\n"
-    "Ambrel-Uninstaller stand-in: -\\[NSBundle loadAppleScriptObjectiveCScripts\\] -> ${loading}\n"
-    "Ambrel-Uninstaller stand-in: NSApplicationMain \\(argc 4, argv \"${escapedPath}\" \"first argument\" \"\" \"-NSDocumentRevisionsDebugMode\"\\) -> ${LOOP_RESULT}\n$")
+    "^Ambrel-Uninstaller framework layer: \\+\\[NSBundle mainBundle\\] -> the application's bundle\n"
+    "Ambrel-Uninstaller framework layer: -\\[NSBundle loadAppleScriptObjectiveCScripts\\] -> ${loading}\n"
+    "Ambrel-Uninstaller framework layer: NSApplicationMain \\(argc 4, argv \"${escapedPath}\" \"first argument\" \"\" \"-NSDocumentRevisionsDebugMode\"\\) -> ${LOOP_RESULT}\n$")
 string (CONCAT expectedTrace ${expectedTrace})
 
 if (NOT trace MATCHES "${expectedTrace}")

@@ -1,12 +1,12 @@
 /*
     Tests of the uninstaller's main, compiled from the application's own main.m
-    under the name uninstallerMain and run against the framework stand-in, which
+    under the name uninstallerMain and run against the framework framework layer, which
     records each call main makes.
 */
 
 #include <gtest/gtest.h>
 
-#include "StandInControl.h"
+#include "FrameworksControl.h"
 
 #include <climits>
 #include <ostream>
@@ -24,13 +24,13 @@ class UninstallerMainTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        standInReset();
-        standInSetTracing (0);
+        frameworksReset();
+        frameworksSetTracing (0);
     }
 
     // Calls main with a NULL-terminated vector, as the process start-up does,
     // and keeps the vector so that its address can be compared with what the
-    // stand-in received.
+    // framework layer received.
     int runMain (const std::vector<std::string>& args)
     {
         arguments = args;
@@ -43,19 +43,19 @@ protected:
         return uninstallerMain ((int) arguments.size(), argv.data());
     }
 
-    static std::vector<StandInCall> getCalls()
+    static std::vector<FrameworkCall> getCalls()
     {
-        std::vector<StandInCall> calls;
+        std::vector<FrameworkCall> calls;
 
-        for (int i = 0; i < standInGetNumCalls(); ++i)
-            calls.push_back (standInGetCall (i));
+        for (int i = 0; i < frameworksGetNumCalls(); ++i)
+            calls.push_back (frameworksGetCall (i));
 
         return calls;
     }
 
-    static std::vector<StandInCallKind> getCallKinds()
+    static std::vector<FrameworkCallKind> getCallKinds()
     {
-        std::vector<StandInCallKind> kinds;
+        std::vector<FrameworkCallKind> kinds;
 
         for (auto& call : getCalls())
             kinds.push_back (call.kind);
@@ -67,7 +67,7 @@ protected:
     std::vector<const char*> argv;
 };
 
-const std::vector<StandInCallKind> threeSteps { standInMainBundleCall, standInLoadScriptsCall, standInApplicationMainCall };
+const std::vector<FrameworkCallKind> threeSteps { frameworksMainBundleCall, frameworksLoadScriptsCall, frameworksApplicationMainCall };
 
 //==============================================================================
 struct ArgumentCase
@@ -116,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P (ArgumentVectors, UninstallerMainArgumentsTest, ::testi
 
 //==============================================================================
 class UninstallerMainScriptLoadingTest : public UninstallerMainTest,
-                                         public ::testing::WithParamInterface<StandInScriptLoading>
+                                         public ::testing::WithParamInterface<FrameworkScriptLoading>
 {
 };
 
 TEST_P (UninstallerMainScriptLoadingTest, StartsTheLoopWhateverTheScriptLoadingGives)
 {
-    standInSetScriptLoading (GetParam());
-    standInSetLoopResult (5);
+    frameworksSetScriptLoading (GetParam());
+    frameworksSetLoopResult (5);
 
     EXPECT_EQ (runMain ({ "Ambrel-Uninstaller" }), 5);
 
@@ -133,14 +133,14 @@ TEST_P (UninstallerMainScriptLoadingTest, StartsTheLoopWhateverTheScriptLoadingG
 }
 
 INSTANTIATE_TEST_SUITE_P (Outcomes, UninstallerMainScriptLoadingTest,
-                          ::testing::Values (standInScriptsLoaded, standInScriptsNone, standInScriptsFailed),
+                          ::testing::Values (frameworksScriptsLoaded, frameworksScriptsNone, frameworksScriptsFailed),
                           [] (const auto& info)
                           {
                               switch (info.param)
                               {
-                                  case standInScriptsNone:    return std::string ("NoScripts");
-                                  case standInScriptsFailed:  return std::string ("LoadingFailed");
-                                  case standInScriptsLoaded:  break;
+                                  case frameworksScriptsNone:    return std::string ("NoScripts");
+                                  case frameworksScriptsFailed:  return std::string ("LoadingFailed");
+                                  case frameworksScriptsLoaded:  break;
                               }
 
                               return std::string ("Loaded");
@@ -149,12 +149,12 @@ INSTANTIATE_TEST_SUITE_P (Outcomes, UninstallerMainScriptLoadingTest,
 TEST_F (UninstallerMainTest, StartsTheLoopWhenThereIsNoBundle)
 {
     // The script loading then goes to nil and does nothing, as on macOS.
-    standInSetBundleMissing (1);
-    standInSetLoopResult (9);
+    frameworksSetBundleMissing (1);
+    frameworksSetLoopResult (9);
 
     EXPECT_EQ (runMain ({ "Ambrel-Uninstaller", "x" }), 9);
 
-    const std::vector<StandInCallKind> expected { standInMainBundleCall, standInApplicationMainCall };
+    const std::vector<FrameworkCallKind> expected { frameworksMainBundleCall, frameworksApplicationMainCall };
     ASSERT_EQ (getCallKinds(), expected);
     EXPECT_EQ (getCalls()[0].bundle, nullptr);
     EXPECT_EQ (getCalls()[1].argc, 2);
@@ -167,12 +167,12 @@ TEST_F (UninstallerMainTest, ReturnsWhatTheLoopReturns)
     for (int loopResult : { 0, 1, -1, 3, 255, 256, INT_MIN, INT_MAX })
     {
         SCOPED_TRACE (loopResult);
-        standInReset();
-        standInSetTracing (0);
-        standInSetLoopResult (loopResult);
+        frameworksReset();
+        frameworksSetTracing (0);
+        frameworksSetLoopResult (loopResult);
 
         EXPECT_EQ (runMain ({ "Ambrel-Uninstaller" }), loopResult);
-        EXPECT_EQ (standInGetNumCalls(), 3);
+        EXPECT_EQ (frameworksGetNumCalls(), 3);
     }
 }
 

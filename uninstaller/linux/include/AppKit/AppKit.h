@@ -1,10 +1,10 @@
 /*
-    Linux stand-in for the part of AppKit that the uninstaller's main uses:
+    Our Linux layer for the part of AppKit that the uninstaller's main uses:
     the application loop's entry point.
 */
 
-#ifndef AMBREL_STANDIN_APPKIT_H
-#define AMBREL_STANDIN_APPKIT_H
+#ifndef AMBREL_FRAMEWORKS_APPKIT_H
+#define AMBREL_FRAMEWORKS_APPKIT_H
 
 #import <Foundation/Foundation.h>
 

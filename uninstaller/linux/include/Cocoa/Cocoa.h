@@ -1,7 +1,7 @@
-/* Linux stand-in for the Cocoa umbrella header: just the stand-in's Foundation and AppKit. */
+/* Our Linux layer for the Cocoa umbrella header: just our Foundation and AppKit. */
 
-#ifndef AMBREL_STANDIN_COCOA_H
-#define AMBREL_STANDIN_COCOA_H
+#ifndef AMBREL_FRAMEWORKS_COCOA_H
+#define AMBREL_FRAMEWORKS_COCOA_H
 
 #import <Foundation/Foundation.h>
 #import <AppKit/AppKit.h>

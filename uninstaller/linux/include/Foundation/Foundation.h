@@ -1,11 +1,11 @@
 /*
-    Linux stand-in for the part of Foundation that the uninstaller's main uses:
+    Our Linux layer for the part of Foundation that the uninstaller's main uses:
     the bundle class and its mainBundle. Nothing else is declared, so any new use
     of the framework in main fails to build here instead of passing untested.
 */
 
-#ifndef AMBREL_STANDIN_FOUNDATION_H
-#define AMBREL_STANDIN_FOUNDATION_H
+#ifndef AMBREL_FRAMEWORKS_FOUNDATION_H
+#define AMBREL_FRAMEWORKS_FOUNDATION_H
 
 #include <objc/objc.h>
 

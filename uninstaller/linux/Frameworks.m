@@ -1,8 +1,8 @@
 /*
-    Linux stand-in for what the uninstaller's main takes from Foundation, AppKit
+    Our Linux layer for what the uninstaller's main takes from Foundation, AppKit
     and the script-loading framework. It does none of their work: it records each
     call for the tests, traces it on stderr and answers as it has been told to
-    (see StandInControl.h).
+    (see FrameworksControl.h).
 */
 
 #import <Foundation/Foundation.h>
@@ -15,22 +15,22 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "StandInControl.h"
+#include "FrameworksControl.h"
 
 enum { maxRecordedCalls = 64 };
 
-typedef struct StandInState
+typedef struct FrameworkState
 {
     int isConfigured;
     int isBundleMissing;
-    StandInScriptLoading scriptLoading;
+    FrameworkScriptLoading scriptLoading;
     int loopResult;
     int isTracing;
     int numCalls;
-    StandInCall calls[maxRecordedCalls];
-} StandInState;
+    FrameworkCall calls[maxRecordedCalls];
+} FrameworkState;
 
-static StandInState state;
+static FrameworkState state;
 
 //==============================================================================
 static void restoreDefaults (void)
@@ -42,14 +42,14 @@ static void restoreDefaults (void)
 
 static void applyEnvironment (void)
 {
-    const char* scripts = getenv ("AMBREL_STANDIN_SCRIPTS");
+    const char* scripts = getenv ("AMBREL_FRAMEWORKS_SCRIPTS");
 
     if (scripts != NULL && strcmp (scripts, "none") == 0)
-        state.scriptLoading = standInScriptsNone;
+        state.scriptLoading = frameworksScriptsNone;
     else if (scripts != NULL && strcmp (scripts, "failed") == 0)
-        state.scriptLoading = standInScriptsFailed;
+        state.scriptLoading = frameworksScriptsFailed;
 
-    const char* loopResult = getenv ("AMBREL_STANDIN_LOOP_RESULT");
+    const char* loopResult = getenv ("AMBREL_FRAMEWORKS_LOOP_RESULT");
 
     if (loopResult != NULL)
         state.loopResult = (int) strtol (loopResult, NULL, 10);
@@ -57,7 +57,7 @@ static void applyEnvironment (void)
 
 // The executable never calls a control function, so its first framework call
 // is where the defaults and the environment's overrides are taken.
-static StandInState* getState (void)
+static FrameworkState* getState (void)
 {
     if (! state.isConfigured)
     {
@@ -68,9 +68,9 @@ static StandInState* getState (void)
     return &state;
 }
 
-static void record (StandInCall call)
+static void record (FrameworkCall call)
 {
-    StandInState* s = getState();
+    FrameworkState* s = getState();
 
     if (s->numCalls < maxRecordedCalls)
         s->calls[s->numCalls] = call;
@@ -85,19 +85,19 @@ static void trace (const char* format, ...)
 
     va_list args;
     va_start (args, format);
-    fputs ("Ambrel-Uninstaller stand-in: ", stderr);
+    fputs ("Ambrel-Uninstaller framework layer: ", stderr);
     vfprintf (stderr, format, args);
     fputc ('\n', stderr);
     va_end (args);
 }
 
-static const char* describeScriptLoading (StandInScriptLoading outcome)
+static const char* describeScriptLoading (FrameworkScriptLoading outcome)
 {
     switch (outcome)
     {
-        case standInScriptsNone:    return "no script classes";
-        case standInScriptsFailed:  return "script loading failed";
-        case standInScriptsLoaded:  break;
+        case frameworksScriptsNone:    return "no script classes";
+        case frameworksScriptsFailed:  return "script loading failed";
+        case frameworksScriptsLoaded:  break;
     }
 
     return "script classes loaded";
@@ -119,7 +119,7 @@ static const char* describeScriptLoading (StandInScriptLoading outcome)
 
     NSBundle* result = getState()->isBundleMissing ? nil : applicationBundle;
 
-    record ((StandInCall) { .kind = standInMainBundleCall, .bundle = result });
+    record ((FrameworkCall) { .kind = frameworksMainBundleCall, .bundle = result });
     trace ("+[NSBundle mainBundle] -> %s", result != nil ? "the application's bundle" : "nil");
     return result;
 }
@@ -130,9 +130,9 @@ static const char* describeScriptLoading (StandInScriptLoading outcome)
 
 - (void) loadAppleScriptObjectiveCScripts
 {
-    const StandInScriptLoading outcome = getState()->scriptLoading;
+    const FrameworkScriptLoading outcome = getState()->scriptLoading;
 
-    record ((StandInCall) { .kind = standInLoadScriptsCall, .bundle = self, .scriptLoading = outcome });
+    record ((FrameworkCall) { .kind = frameworksLoadScriptsCall, .bundle = self, .scriptLoading = outcome });
     trace ("-[NSBundle loadAppleScriptObjectiveCScripts] -> %s", describeScriptLoading (outcome));
 }
 
@@ -145,11 +145,11 @@ int NSApplicationMain (int argc, const char* argv[])
 {
     const int result = getState()->loopResult;
 
-    record ((StandInCall) { .kind = standInApplicationMainCall, .argc = argc, .argv = argv, .result = result });
+    record ((FrameworkCall) { .kind = frameworksApplicationMainCall, .argc = argc, .argv = argv, .result = result });
 
     if (getState()->isTracing)
     {
-        fprintf (stderr, "Ambrel-Uninstaller stand-in: NSApplicationMain (argc %d, argv", argc);
+        fprintf (stderr, "Ambrel-Uninstaller framework layer: NSApplicationMain (argc %d, argv", argc);
 
         for (int i = 0; argv != NULL && i < argc; ++i)
             fprintf (stderr, " \"%s\"", argv[i] != NULL ? argv[i] : "(null)");
@@ -161,19 +161,19 @@ int NSApplicationMain (int argc, const char* argv[])
 }
 
 //==============================================================================
-void standInReset (void)                                   { restoreDefaults(); }
-void standInSetBundleMissing (int isMissing)               { getState()->isBundleMissing = isMissing; }
-void standInSetScriptLoading (StandInScriptLoading outcome) { getState()->scriptLoading = outcome; }
-void standInSetLoopResult (int result)                     { getState()->loopResult = result; }
-void standInSetTracing (int isEnabled)                     { getState()->isTracing = isEnabled; }
-int standInGetNumCalls (void)                              { return getState()->numCalls; }
+void frameworksReset (void)                                   { restoreDefaults(); }
+void frameworksSetBundleMissing (int isMissing)               { getState()->isBundleMissing = isMissing; }
+void frameworksSetScriptLoading (FrameworkScriptLoading outcome) { getState()->scriptLoading = outcome; }
+void frameworksSetLoopResult (int result)                     { getState()->loopResult = result; }
+void frameworksSetTracing (int isEnabled)                     { getState()->isTracing = isEnabled; }
+int frameworksGetNumCalls (void)                              { return getState()->numCalls; }
 
-StandInCall standInGetCall (int index)
+FrameworkCall frameworksGetCall (int index)
 {
-    const StandInState* s = getState();
+    const FrameworkState* s = getState();
 
     if (index < 0 || index >= s->numCalls || index >= maxRecordedCalls)
-        return (StandInCall) { .kind = standInNoCall };
+        return (FrameworkCall) { .kind = frameworksNoCall };
 
     return s->calls[index];
 }
