@@ -29,12 +29,14 @@
 
 # What every JUCE target of this project is built with, the plug-ins here and
 # juce_common (JuceCommon.cmake): no web browser, no network, no splash screen, no
-# usage report.
+# usage report; and in a debug build no "JUCE v..." line on stderr from each loaded
+# copy of JUCE, which would land in a host's output and before vst3-host's one line.
 set (ADAPTER_JUCE_OPTIONS
      JUCE_WEB_BROWSER=0
      JUCE_USE_CURL=0
      JUCE_DISPLAY_SPLASH_SCREEN=0
-     JUCE_REPORT_APP_USAGE=0)
+     JUCE_REPORT_APP_USAGE=0
+     $<$<CONFIG:Debug>:JUCE_DISABLE_JUCE_VERSION_PRINTING=1>)
 
 # JUCE's VST 2 hosting, for the adapters and for juce_common, each of which says
 # whether it hosts VST3 as well. JUCE's VST 2 hosting would log every load to the

@@ -45,6 +45,11 @@ namespace
         const auto& path = commandLine.getArgument (2);
         const auto preset = hosted.getPreset();
 
+        // JUCE writes through a temporary file beside the target, which asserts when the
+        // folder is missing.
+        if (! juce::File (path).getParentDirectory().isDirectory())
+            throw HostError (exitFile, "cannot write state file " + path + ": its folder does not exist");
+
         if (! juce::File (path).replaceWithData (preset.getData(), preset.getSize()))
             throw HostError (exitFile, "cannot write state file " + path);
 

@@ -50,13 +50,8 @@ fs::path testBuildBundle (const PackagedProduct& product)
 
 fs::path releaseBundle (const PackagedProduct& product)
 {
-    // The release build lays its products out as this build does.
-    const auto bundle = testBuildBundle (product);
-
-    if (bundle.empty())
-        return fs::path (packagepaths::releaseDir) / (product.name + "_artefacts") / "Release" / "VST3" / (product.name + ".vst3");
-
-    return fs::path (packagepaths::releaseDir) / fs::relative (bundle, packagepaths::testBuildDir);
+    // The release preset builds the Release configuration, whatever this build's is.
+    return fs::path (packagepaths::releaseDir) / (product.name + "_artefacts") / "Release" / "VST3" / (product.name + ".vst3");
 }
 
 fs::path bundleInPackage (const PackagedProduct& product)
