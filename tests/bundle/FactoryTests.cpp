@@ -4,6 +4,7 @@
 
 #include "Strings.h"
 
+#include <functional>
 #include <limits>
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -168,6 +169,47 @@ TEST_P (FactoryTest, ClassIndicesOutsideTheListAreInvalidArguments)
         EXPECT_EQ (factory2->getClassInfo2 (index, &info2), kInvalidArgument) << "class " << index;
         EXPECT_EQ (factory3->getClassInfoUnicode (index, &infoW), kInvalidArgument) << "class " << index;
     }
+}
+
+TEST_P (FactoryTest, NullPointersAreInvalidArguments)
+{
+    // Each single pointer a host passes is checked; none of these may crash or throw.
+    auto& factory = module->getFactory();
+    FUnknownPtr<IPluginFactory2> factory2 (&factory);
+    FUnknownPtr<IPluginFactory3> factory3 (&factory);
+    ASSERT_NE (factory3.get(), nullptr);
+
+    const auto componentId = module->getClassRecord (componentClass.index).id;
+    const auto* cid = reinterpret_cast<const char*> (componentId.data());
+    const auto* iid = reinterpret_cast<const char*> (Vst::IComponent::iid.toTUID());
+    void* obj = reinterpret_cast<void*> (&factory);
+
+    const std::vector<std::pair<std::string, std::function<tresult()>>> calls {
+        { "createInstance of no class",          [&] { return factory.createInstance (nullptr, iid, &obj); } },
+        { "createInstance of no interface",      [&] { return factory.createInstance (cid, nullptr, &obj); } },
+        { "createInstance into nothing",         [&] { return factory.createInstance (cid, iid, nullptr); } },
+        { "queryInterface of no ID",             [&] { return factory.queryInterface (nullptr, &obj); } },
+        { "queryInterface into nothing",         [&] { return factory.queryInterface (IPluginFactory::iid, nullptr); } },
+        { "queryInterface of another interface", [&] { return factory.queryInterface (Vst::IComponent::iid, nullptr); } },
+        { "getFactoryInfo",                      [&] { return factory.getFactoryInfo (nullptr); } },
+        { "getClassInfo",                        [&] { return factory.getClassInfo (0, nullptr); } },
+        { "getClassInfo2",                       [&] { return factory2->getClassInfo2 (0, nullptr); } },
+        { "getClassInfoUnicode",                 [&] { return factory3->getClassInfoUnicode (0, nullptr); } },
+    };
+
+    for (auto& [call, invoke] : calls)
+    {
+        try
+        {
+            EXPECT_EQ (invoke(), kInvalidArgument) << call;
+        }
+        catch (...)
+        {
+            ADD_FAILURE() << call << " threw";
+        }
+    }
+
+    EXPECT_EQ (factory3->setHostContext (nullptr), kNotImplemented);
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, FactoryTest, ::testing::ValuesIn (allProducts()), productCaseName);
