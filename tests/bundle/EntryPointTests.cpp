@@ -14,7 +14,6 @@
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace bundletests
@@ -31,29 +30,6 @@ constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<double>::infinity();
 constexpr Vst::BusDirection notADirection[] { 2, -1, 99 };
 constexpr Vst::ProgramListID programListId = 0x70727374;    // 'prst', JUCE's program parameter
-
-/** One call of an entry point and the answer docs/host-input.md gives it. */
-struct Row
-{
-    std::string call;
-    std::function<tresult()> invoke;
-    tresult expected;
-};
-
-void expectAnswers (const std::vector<Row>& rows)
-{
-    for (auto& row : rows)
-    {
-        try
-        {
-            EXPECT_EQ (row.invoke(), row.expected) << row.call;
-        }
-        catch (...)
-        {
-            ADD_FAILURE() << row.call << " threw";
-        }
-    }
-}
 
 std::string withDirection (const char* call, Vst::BusDirection dir)
 {
@@ -88,7 +64,7 @@ TEST_P (EntryPointTest, BusesThatDoNotExistAreRefusedInEveryDirection)
 {
     auto& component = createPlugin().getComponent();
     auto& processor = plugin->getProcessor();
-    std::vector<Row> rows;
+    std::vector<AnsweredCall> rows;
 
     for (const auto dir : notADirection)
     {
@@ -139,7 +115,7 @@ TEST_P (EntryPointTest, ArrangementsForBusesThatDoNotExistAreRefused)
     const auto arrangementBefore = plugin->getBusArrangement (Vst::kInput, 0);
 
     std::vector<Vst::SpeakerArrangement> stereo (4, Vst::SpeakerArr::kStereo);
-    const std::vector<Row> rows {
+    const std::vector<AnsweredCall> rows {
         { "one input more than there are buses", [&] { return processor.setBusArrangements (stereo.data(), numBuses (true) + 1, stereo.data(), numBuses (false)); }, kResultFalse },
         { "one output more than there are buses", [&] { return processor.setBusArrangements (stereo.data(), numBuses (true), stereo.data(), numBuses (false) + 1); }, kResultFalse },
         { "a negative count of inputs", [&] { return processor.setBusArrangements (stereo.data(), -1, stereo.data(), numBuses (false)); }, kResultFalse },
@@ -155,7 +131,7 @@ TEST_P (EntryPointTest, ARefusedSetupLeavesThePreviousOneInForce)
 {
     createPlugin();
     auto& processor = plugin->getProcessor();
-    std::vector<Row> rows;
+    std::vector<AnsweredCall> rows;
 
     for (const double rate : { 0.0, -44100.0, notANumber, infinity, -infinity })
         rows.push_back ({ "setupProcessing at " + std::to_string (rate) + " Hz",
@@ -196,7 +172,7 @@ TEST_P (EntryPointTest, BlocksLargerThanTheSetupAreInvalidArguments)
     const auto buffers = plugin->createAudioBuffers (16 * setupBlockSize);
     fillWithTestSignal (*buffers, 16 * setupBlockSize);
 
-    const std::vector<Row> rows {
+    const std::vector<AnsweredCall> rows {
         { "a block one sample larger", [&] { return plugin->process (*buffers, setupBlockSize + 1); }, kInvalidArgument },
         { "a block sixteen times larger", [&] { return plugin->process (*buffers, 16 * setupBlockSize); }, kInvalidArgument },
         { "a block of the setup's size", [&] { return plugin->process (*buffers, setupBlockSize); }, kResultTrue },
@@ -215,7 +191,7 @@ TEST_P (EntryPointTest, ParameterMethodsAnswerForTheListAlone)
     ASSERT_FALSE (plugin->findParameter (unknownId).has_value());
     const auto knownId = plugin->getParameterInfos().front().id;
 
-    std::vector<Row> rows;
+    std::vector<AnsweredCall> rows;
 
     for (const int32 index : { count, count + 1, -1, int32Max, int32Min })
         rows.push_back ({ "getParameterInfo " + std::to_string (index),
@@ -284,7 +260,7 @@ TEST_P (EntryPointTest, UnitInfoAnswersForItsUnitsListsAndBusesAlone)
     ASSERT_NE (controllerUnits.get(), nullptr);
     ASSERT_NE (componentUnits.get(), nullptr);
 
-    std::vector<Row> rows;
+    std::vector<AnsweredCall> rows;
 
     for (auto [who, units] : { std::pair { "controller ", controllerUnits.get() }, std::pair { "component ", componentUnits.get() } })
     {
@@ -332,7 +308,7 @@ TEST_P (EntryPointTest, MidiMappingAnswersForItsOneEventBusAlone)
     FUnknownPtr<Vst::IMidiMapping> mapping (plugin->getController());
     ASSERT_NE (mapping.get(), nullptr);
 
-    std::vector<Row> rows;
+    std::vector<AnsweredCall> rows;
 
     for (const int32 bus : { 1, 99, -1, int32Min })
         rows.push_back ({ "getMidiControllerAssignment on bus " + std::to_string (bus),
@@ -359,7 +335,7 @@ TEST_P (EntryPointTest, NullPointersAreInvalidArguments)
     ASSERT_EQ (mapping->getMidiControllerAssignment (0, 0, 7, midiControllerId), kResultTrue);
 
     void* obj = nullptr;
-    const std::vector<Row> rows {
+    const std::vector<AnsweredCall> rows {
         { "component queryInterface into nothing",  [&] { return component.queryInterface (Vst::IComponent::iid, nullptr); }, kInvalidArgument },
         { "component queryInterface of no ID",      [&] { return component.queryInterface (nullptr, &obj); }, kInvalidArgument },
         { "component getControllerClassId",         [&] { return component.getControllerClassId (nullptr); }, kInvalidArgument },

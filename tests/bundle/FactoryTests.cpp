@@ -4,7 +4,6 @@
 
 #include "Strings.h"
 
-#include <functional>
 #include <limits>
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -184,30 +183,18 @@ TEST_P (FactoryTest, NullPointersAreInvalidArguments)
     const auto* iid = reinterpret_cast<const char*> (Vst::IComponent::iid.toTUID());
     void* obj = reinterpret_cast<void*> (&factory);
 
-    const std::vector<std::pair<std::string, std::function<tresult()>>> calls {
-        { "createInstance of no class",          [&] { return factory.createInstance (nullptr, iid, &obj); } },
-        { "createInstance of no interface",      [&] { return factory.createInstance (cid, nullptr, &obj); } },
-        { "createInstance into nothing",         [&] { return factory.createInstance (cid, iid, nullptr); } },
-        { "queryInterface of no ID",             [&] { return factory.queryInterface (nullptr, &obj); } },
-        { "queryInterface into nothing",         [&] { return factory.queryInterface (IPluginFactory::iid, nullptr); } },
-        { "queryInterface of another interface", [&] { return factory.queryInterface (Vst::IComponent::iid, nullptr); } },
-        { "getFactoryInfo",                      [&] { return factory.getFactoryInfo (nullptr); } },
-        { "getClassInfo",                        [&] { return factory.getClassInfo (0, nullptr); } },
-        { "getClassInfo2",                       [&] { return factory2->getClassInfo2 (0, nullptr); } },
-        { "getClassInfoUnicode",                 [&] { return factory3->getClassInfoUnicode (0, nullptr); } },
-    };
-
-    for (auto& [call, invoke] : calls)
-    {
-        try
-        {
-            EXPECT_EQ (invoke(), kInvalidArgument) << call;
-        }
-        catch (...)
-        {
-            ADD_FAILURE() << call << " threw";
-        }
-    }
+    expectAnswers ({
+        { "createInstance of no class",          [&] { return factory.createInstance (nullptr, iid, &obj); }, kInvalidArgument },
+        { "createInstance of no interface",      [&] { return factory.createInstance (cid, nullptr, &obj); }, kInvalidArgument },
+        { "createInstance into nothing",         [&] { return factory.createInstance (cid, iid, nullptr); }, kInvalidArgument },
+        { "queryInterface of no ID",             [&] { return factory.queryInterface (nullptr, &obj); }, kInvalidArgument },
+        { "queryInterface into nothing",         [&] { return factory.queryInterface (IPluginFactory::iid, nullptr); }, kInvalidArgument },
+        { "queryInterface of another interface", [&] { return factory.queryInterface (Vst::IComponent::iid, nullptr); }, kInvalidArgument },
+        { "getFactoryInfo",                      [&] { return factory.getFactoryInfo (nullptr); }, kInvalidArgument },
+        { "getClassInfo",                        [&] { return factory.getClassInfo (0, nullptr); }, kInvalidArgument },
+        { "getClassInfo2",                       [&] { return factory2->getClassInfo2 (0, nullptr); }, kInvalidArgument },
+        { "getClassInfoUnicode",                 [&] { return factory3->getClassInfoUnicode (0, nullptr); }, kInvalidArgument },
+    });
 
     EXPECT_EQ (factory3->setHostContext (nullptr), kNotImplemented);
 }
