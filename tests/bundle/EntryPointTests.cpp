@@ -6,6 +6,7 @@
 
 #include "BundleTestSupport.h"
 
+#include "Messages.h"
 #include "ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -355,6 +356,42 @@ TEST_P (EntryPointTest, NullPointersAreInvalidArguments)
 
     expectAnswers (rows);
     EXPECT_EQ (controller->createView (nullptr), nullptr);
+}
+
+TEST_P (EntryPointTest, MessagesNamingNoControllerOfTheModuleAreRefused)
+{
+    // A component connected through proxies takes its controller from a message that
+    // names the controller's address; any other number must not be taken for one.
+    const auto componentId = module->getClassRecord (0).id;
+    const auto component = module->createInstance<Vst::IComponent> (componentId);
+    ASSERT_NE (component.get(), nullptr);
+    FUnknownPtr<Vst::IConnectionPoint> peer (component);
+    ASSERT_NE (peer.get(), nullptr);
+
+    std::vector<AnsweredCall> calls;
+
+    for (const Steinberg::int64 address : { (Steinberg::int64) 0x1000, (Steinberg::int64) -1, (Steinberg::int64) 0 })
+        calls.push_back ({ "notify naming " + std::to_string (address), [&peer, address]
+                           {
+                               auto message = makeHostObject<Message>();
+                               message->setMessageID ("JuceVST3EditController");
+                               message->getAttributes()->setInt ("JuceVST3EditController", address);
+                               return peer->notify (message);
+                           }, kResultFalse });
+
+    calls.push_back ({ "notify of another message", [&peer]
+                       {
+                           auto message = makeHostObject<Message>();
+                           message->setMessageID ("Something");
+                           return peer->notify (message);
+                       }, kResultFalse });
+
+    expectAnswers (calls);
+
+    // The controller's own message still connects the two through proxies.
+    createPlugin ({ PluginConnection::throughProxies });
+    EXPECT_GT (plugin->getControllerToComponentProxy()->getNumMessagesPassed(), 0);
+    EXPECT_GT (plugin->getParameterCount(), 0) << "the controller found its processor";
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, EntryPointTest, ::testing::ValuesIn (casesFor ({ Wrapped::testPlugin, Wrapped::missing })), pluginCaseName);
