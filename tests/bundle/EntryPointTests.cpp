@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "ParameterChanges.h"
 
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -329,6 +330,7 @@ TEST_P (EntryPointTest, NullPointersAreInvalidArguments)
     const auto controllerPeer = plugin->queryController<Vst::IConnectionPoint>();
     const auto componentUnits = plugin->queryComponent<Vst::IUnitInfo>();
     const auto controllerUnits = plugin->queryController<Vst::IUnitInfo>();
+    const auto channelContext = plugin->queryController<Vst::ChannelContext::IInfoListener>();
     const auto parameterId = plugin->getParameterInfos().front().id;
 
     Vst::ParamID midiControllerId = 0;
@@ -352,6 +354,7 @@ TEST_P (EntryPointTest, NullPointersAreInvalidArguments)
         { "controller getParamValueByString",       [&] { Vst::ParamValue v = 0; return controller->getParamValueByString (parameterId, nullptr, v); }, kInvalidArgument },
         { "getParamValueByString, MIDI controller", [&] { Vst::ParamValue v = 0; return controller->getParamValueByString (midiControllerId, nullptr, v); }, kInvalidArgument },
         { "getParamStringByValue, MIDI controller", [&] { return controller->getParamStringByValue (midiControllerId, 0.5, nullptr); }, kInvalidArgument },
+        { "controller setChannelContextInfos",      [&] { return channelContext->setChannelContextInfos (nullptr); }, kInvalidArgument },
     };
 
     expectAnswers (rows);
