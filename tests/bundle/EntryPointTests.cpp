@@ -205,6 +205,21 @@ TEST_P (EntryPointTest, ParameterMethodsAnswerForTheListAlone)
     rows.push_back ({ "setParamNormalized of an unknown ID", [=] { return controller->setParamNormalized (unknownId, 0.5); }, kResultFalse });
     rows.push_back ({ "setParamNormalized of a known ID", [=] { return controller->setParamNormalized (knownId, 0.5); }, kResultTrue });
 
+    // Every parameter but the MIDI controllers' (all alike; the first stands for them)
+    // gives a text for any value.
+    Vst::ParamID firstMidiControllerId = 0;
+    FUnknownPtr<Vst::IMidiMapping> (controller)->getMidiControllerAssignment (0, 0, 0, firstMidiControllerId);
+
+    for (auto& info : plugin->getParameterInfos())
+    {
+        if (info.id > firstMidiControllerId && info.id < firstMidiControllerId + 16 * Vst::kCountCtrlNumber)
+            continue;
+
+        for (const double value : { notANumber, infinity, -1.0, 2.0 })
+            rows.push_back ({ "getParamStringByValue of " + getTitle (info) + " at " + std::to_string (value),
+                              [=, id = info.id] { Vst::String128 text {}; return controller->getParamStringByValue (id, value, text); }, kResultTrue });
+    }
+
     expectAnswers (rows);
 
     // The three that answer with a value give one a host can use, and change nothing.
