@@ -279,9 +279,10 @@ TEST_P (EntryPointTest, UnitInfoAnswersForItsUnitsListsAndBusesAlone)
 
     std::vector<AnsweredCall> rows;
 
-    for (auto [who, units] : { std::pair { "controller ", controllerUnits.get() }, std::pair { "component ", componentUnits.get() } })
+    for (const auto& [side, unitInfo] : { std::pair<std::string, Vst::IUnitInfo*> { "controller ", controllerUnits.get() },
+                                          std::pair<std::string, Vst::IUnitInfo*> { "component ", componentUnits.get() } })
     {
-        const std::string side = who;
+        auto* const units = unitInfo;
 
         for (const int32 index : { 1, -1, int32Max, int32Min })
             rows.push_back ({ side + "getUnitInfo " + std::to_string (index), [=] { Vst::UnitInfo info {}; return units->getUnitInfo (index, info); }, kResultFalse });
