@@ -191,6 +191,14 @@ TEST_P (EveryEditorTest, TheViewRefusesNullPointersAndScalesThatAreNoSizes)
     editor.attach();
     expectAnswers (calls, ", attached");
 
+    // The handler the view gives the host's run loop follows the same rule.
+    ASSERT_GT (editor.getFrame().getNumEventHandlers(), 0);
+    auto* handler = editor.getFrame().getEventHandler (0);
+    expectAnswers ({
+        { "event handler queryInterface into nothing", [&] { return handler->queryInterface (Linux::IEventHandler::iid, nullptr); }, kInvalidArgument },
+        { "event handler queryInterface of no ID",     [&] { return handler->queryInterface (nullptr, &obj); }, kInvalidArgument },
+    });
+
     // The refused factors left the editor at its size.
     EXPECT_EQ (scaling->setContentScaleFactor (1.0f), kResultTrue);
     expectSize (editor.getSize(), sizeBefore->getWidth(), sizeBefore->getHeight());
