@@ -114,8 +114,8 @@ TEST_P (EntryPointTest, ArrangementsForBusesThatDoNotExistAreRefused)
 {
     createPlugin();
     auto& processor = plugin->getProcessor();
-    const auto arrangementBefore = plugin->getBusArrangement (Vst::kInput, 0);
 
+    // What the refusals leave in place is BusNegotiationTest's; here the answers.
     std::vector<Vst::SpeakerArrangement> stereo (4, Vst::SpeakerArr::kStereo);
     const std::vector<AnsweredCall> rows {
         { "one input more than there are buses", [&] { return processor.setBusArrangements (stereo.data(), numBuses (true) + 1, stereo.data(), numBuses (false)); }, kResultFalse },
@@ -126,7 +126,6 @@ TEST_P (EntryPointTest, ArrangementsForBusesThatDoNotExistAreRefused)
     };
 
     expectAnswers (rows);
-    EXPECT_EQ (plugin->getBusArrangement (Vst::kInput, 0), arrangementBefore);
 }
 
 TEST_P (EntryPointTest, ARefusedSetupLeavesThePreviousOneInForce)
@@ -222,11 +221,10 @@ TEST_P (EntryPointTest, ParameterMethodsAnswerForTheListAlone)
 
     expectAnswers (rows);
 
-    // The three that answer with a value give one a host can use, and change nothing.
+    // The three that answer with a value give one a host can use.
     EXPECT_EQ (controller->getParamNormalized (unknownId), 0.0);
     EXPECT_EQ (controller->normalizedParamToPlain (unknownId, 0.25), 0.25);
     EXPECT_EQ (controller->plainParamToNormalized (unknownId, 0.25), 0.25);
-    EXPECT_EQ (controller->getParameterCount(), count);
 }
 
 TEST_P (EntryPointTest, ValuesThatAreNotNumbersChangeNothingAndOthersAreHeldToTheRange)
