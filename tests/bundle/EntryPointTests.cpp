@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace bundletests
 {
@@ -32,6 +33,20 @@ constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<double>::infinity();
 constexpr Vst::BusDirection notADirection[] { 2, -1, 99 };
 constexpr Vst::ProgramListID programListId = 0x70727374;    // 'prst', JUCE's program parameter
+
+/** A message as a careless host may make one: without an attribute list. */
+class MessageWithoutAttributes final : public HostObject<Vst::IMessage>
+{
+public:
+    explicit MessageWithoutAttributes (std::string id)  : messageId (std::move (id)) {}
+
+    FIDString PLUGIN_API getMessageID() override                    { return messageId.c_str(); }
+    void PLUGIN_API setMessageID (FIDString id) override            { messageId = id != nullptr ? id : ""; }
+    Vst::IAttributeList* PLUGIN_API getAttributes() override        { return nullptr; }
+
+private:
+    std::string messageId;
+};
 
 std::string withDirection (const char* call, Vst::BusDirection dir)
 {
@@ -411,12 +426,19 @@ TEST_P (EntryPointTest, MessagesNamingNoControllerOfTheModuleAreRefused)
                            return peer->notify (message);
                        }, kResultFalse });
 
+    calls.push_back ({ "notify of a message without attributes", [&peer]
+                       { return peer->notify (makeHostObject<MessageWithoutAttributes> ("JuceVST3EditController")); }, kResultFalse });
+
     expectAnswers (calls);
 
     // The controller's own message still connects the two through proxies.
     createPlugin ({ PluginConnection::throughProxies });
     EXPECT_GT (plugin->getControllerToComponentProxy()->getNumMessagesPassed(), 0);
     EXPECT_GT (plugin->getParameterCount(), 0) << "the controller found its processor";
+
+    const auto controllerPeer = plugin->queryController<Vst::IConnectionPoint>();
+    expectAnswers ({ { "controller notify of a text message without attributes",
+                       [&] { return controllerPeer->notify (makeHostObject<MessageWithoutAttributes> ("TextMessage")); }, kResultFalse } });
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, EntryPointTest, ::testing::ValuesIn (casesFor ({ Wrapped::testPlugin, Wrapped::missing })), pluginCaseName);
