@@ -64,6 +64,9 @@ public:
     const std::vector<ResizeRequest>& getResizeRequests() const noexcept   { return resizeRequests; }
 
     int getNumEventHandlers() const noexcept    { return (int) eventHandlers.size(); }
+
+    /** A registered event handler, in the order of registration. */
+    Steinberg::Linux::IEventHandler* getEventHandler (int index) const    { return eventHandlers.at ((size_t) index).handler.get(); }
     int getNumTimers() const noexcept           { return (int) timers.size(); }
 
     /** The number of callbacks made so far (descriptor and timer alike). */

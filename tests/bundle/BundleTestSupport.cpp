@@ -188,4 +188,20 @@ ProgramList readProgramList (vst3harness::Vst3Plugin& plugin)
     return list;
 }
 
+//==============================================================================
+void expectAnswers (const std::vector<AnsweredCall>& calls, const std::string& when)
+{
+    for (auto& call : calls)
+    {
+        try
+        {
+            EXPECT_EQ (call.invoke(), call.expected) << call.call << when;
+        }
+        catch (...)
+        {
+            ADD_FAILURE() << call.call << when << " threw";
+        }
+    }
+}
+
 } // namespace bundletests

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -119,5 +120,19 @@ struct ProgramList
 };
 
 ProgramList readProgramList (vst3harness::Vst3Plugin& plugin);
+
+//==============================================================================
+/** One call of an entry point with host input, and the answer docs/host-input.md
+    gives it.
+*/
+struct AnsweredCall
+{
+    std::string call;
+    std::function<Steinberg::tresult()> invoke;
+    Steinberg::tresult expected;
+};
+
+/** Makes each call in turn: any other answer fails, and so does a call that throws. */
+void expectAnswers (const std::vector<AnsweredCall>& calls, const std::string& when = {});
 
 } // namespace bundletests

@@ -97,13 +97,12 @@ const std::vector<NegotiationCase>& negotiationCases()
         { "Corvisk", "DisabledMainInput",     {}, { { disabled, stereo }, { stereo } },   kResultFalse, { stereo, stereo }, { stereo } },
         { "Corvisk", "SurroundMainOutput",    {}, { { stereo, stereo }, { surround51 } }, kResultFalse, { stereo, stereo }, { stereo } },
 
-        // More buses than the component has: nothing may change. JUCE's wrapper answers
-        // `false` there, which is 0 and so kResultOk; the host learns of the refusal
-        // only from what it reads back.
-        { "Ambrel", "ExtraInputBus",   Proposal { { mono }, { stereo } }, { { stereo, stereo }, { stereo } }, kResultOk, { mono }, { stereo } },
-        { "Ambrel", "ExtraOutputBus",  Proposal { { mono }, { stereo } }, { { stereo }, { stereo, stereo } }, kResultOk, { mono }, { stereo } },
-        { "Corvisk", "ExtraInputBus",  {}, { { stereo, mono, stereo }, { stereo } }, kResultOk, { stereo, stereo }, { stereo } },
-        { "Corvisk", "ExtraOutputBus", {}, { { stereo, mono }, { stereo, stereo } }, kResultOk, { stereo, stereo }, { stereo } },
+        // More buses than the component has: nothing may change, and the host is refused
+        // (JUCE's own wrapper answered `false` there, which is kResultOk).
+        { "Ambrel", "ExtraInputBus",   Proposal { { mono }, { stereo } }, { { stereo, stereo }, { stereo } }, kResultFalse, { mono }, { stereo } },
+        { "Ambrel", "ExtraOutputBus",  Proposal { { mono }, { stereo } }, { { stereo }, { stereo, stereo } }, kResultFalse, { mono }, { stereo } },
+        { "Corvisk", "ExtraInputBus",  {}, { { stereo, mono, stereo }, { stereo } }, kResultFalse, { stereo, stereo }, { stereo } },
+        { "Corvisk", "ExtraOutputBus", {}, { { stereo, mono }, { stereo, stereo } }, kResultFalse, { stereo, stereo }, { stereo } },
     };
 
     return cases;

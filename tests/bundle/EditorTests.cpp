@@ -6,7 +6,11 @@
 
 #include "Vst3Editor.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 
 namespace bundletests
@@ -148,6 +152,56 @@ TEST_P (EveryEditorTest, AttachingAndDetachingTwiceShowsTheEditorEachTime)
             EXPECT_EQ (info.windowsCreated, round);
         }
     }
+}
+
+TEST_P (EveryEditorTest, TheViewRefusesNullPointersAndScalesThatAreNoSizes)
+{
+    // Each row as docs/host-input.md gives it, detached and attached; none may throw
+    // or crash.
+    if (GetParam().wrapped == Wrapped::testPlugin)
+        scriptWrappedEditor (320, 240);
+
+    auto& editor = openEditor();
+    const auto sizeBefore = editor.getSize();
+    ASSERT_TRUE (sizeBefore.has_value());
+    auto& view = editor.getView();
+    FUnknownPtr<IPlugViewContentScaleSupport> scaling (&view);
+    ASSERT_NE (scaling.get(), nullptr);
+
+    auto* const someWindow = reinterpret_cast<void*> (editor.getWindow().getId());
+    void* obj = nullptr;
+
+    const std::vector<AnsweredCall> calls {
+        { "queryInterface into nothing",          [&] { return view.queryInterface (IPlugView::iid, nullptr); }, kInvalidArgument },
+        { "queryInterface of no ID",              [&] { return view.queryInterface (nullptr, &obj); }, kInvalidArgument },
+        { "queryInterface of another interface",  [&] { return view.queryInterface (Vst::IComponent::iid, nullptr); }, kInvalidArgument },
+        { "isPlatformTypeSupported of no type",   [&] { return view.isPlatformTypeSupported (nullptr); }, kResultFalse },
+        { "attached to no window",                [&] { return view.attached (nullptr, kPlatformTypeX11EmbedWindowID); }, kResultFalse },
+        { "attached with no type",                [&] { return view.attached (someWindow, nullptr); }, kResultFalse },
+        { "onSize of no size",                    [&] { return view.onSize (nullptr); }, kResultFalse },
+        { "getSize into nothing",                 [&] { return view.getSize (nullptr); }, kResultFalse },
+        { "checkSizeConstraint of no size",       [&] { return view.checkSizeConstraint (nullptr); }, kResultFalse },
+        { "setContentScaleFactor 0",              [&] { return scaling->setContentScaleFactor (0.0f); }, kResultFalse },
+        { "setContentScaleFactor -1",             [&] { return scaling->setContentScaleFactor (-1.0f); }, kResultFalse },
+        { "setContentScaleFactor NaN",            [&] { return scaling->setContentScaleFactor (std::numeric_limits<float>::quiet_NaN()); }, kResultFalse },
+        { "setContentScaleFactor infinity",       [&] { return scaling->setContentScaleFactor (std::numeric_limits<float>::infinity()); }, kResultFalse },
+    };
+
+    expectAnswers (calls, ", detached");
+    editor.attach();
+    expectAnswers (calls, ", attached");
+
+    // The handler the view gives the host's run loop follows the same rule.
+    ASSERT_GT (editor.getFrame().getNumEventHandlers(), 0);
+    auto* handler = editor.getFrame().getEventHandler (0);
+    expectAnswers ({
+        { "event handler queryInterface into nothing", [&] { return handler->queryInterface (Linux::IEventHandler::iid, nullptr); }, kInvalidArgument },
+        { "event handler queryInterface of no ID",     [&] { return handler->queryInterface (nullptr, &obj); }, kInvalidArgument },
+    });
+
+    // The refused factors left the editor at its size.
+    EXPECT_EQ (scaling->setContentScaleFactor (1.0f), kResultTrue);
+    expectSize (editor.getSize(), sizeBefore->getWidth(), sizeBefore->getHeight());
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, EveryEditorTest,

@@ -170,6 +170,35 @@ TEST_P (FactoryTest, ClassIndicesOutsideTheListAreInvalidArguments)
     }
 }
 
+TEST_P (FactoryTest, NullPointersAreInvalidArguments)
+{
+    // Each single pointer a host passes is checked; none of these may crash or throw.
+    auto& factory = module->getFactory();
+    FUnknownPtr<IPluginFactory2> factory2 (&factory);
+    FUnknownPtr<IPluginFactory3> factory3 (&factory);
+    ASSERT_NE (factory3.get(), nullptr);
+
+    const auto componentId = module->getClassRecord (componentClass.index).id;
+    const auto* cid = reinterpret_cast<const char*> (componentId.data());
+    const auto* iid = reinterpret_cast<const char*> (Vst::IComponent::iid.toTUID());
+    void* obj = reinterpret_cast<void*> (&factory);
+
+    expectAnswers ({
+        { "createInstance of no class",          [&] { return factory.createInstance (nullptr, iid, &obj); }, kInvalidArgument },
+        { "createInstance of no interface",      [&] { return factory.createInstance (cid, nullptr, &obj); }, kInvalidArgument },
+        { "createInstance into nothing",         [&] { return factory.createInstance (cid, iid, nullptr); }, kInvalidArgument },
+        { "queryInterface of no ID",             [&] { return factory.queryInterface (nullptr, &obj); }, kInvalidArgument },
+        { "queryInterface into nothing",         [&] { return factory.queryInterface (IPluginFactory::iid, nullptr); }, kInvalidArgument },
+        { "queryInterface of another interface", [&] { return factory.queryInterface (Vst::IComponent::iid, nullptr); }, kInvalidArgument },
+        { "getFactoryInfo",                      [&] { return factory.getFactoryInfo (nullptr); }, kInvalidArgument },
+        { "getClassInfo",                        [&] { return factory.getClassInfo (0, nullptr); }, kInvalidArgument },
+        { "getClassInfo2",                       [&] { return factory2->getClassInfo2 (0, nullptr); }, kInvalidArgument },
+        { "getClassInfoUnicode",                 [&] { return factory3->getClassInfoUnicode (0, nullptr); }, kInvalidArgument },
+    });
+
+    EXPECT_EQ (factory3->setHostContext (nullptr), kNotImplemented);
+}
+
 INSTANTIATE_TEST_SUITE_P (Products, FactoryTest, ::testing::ValuesIn (allProducts()), productCaseName);
 
 } // namespace
