@@ -41,6 +41,20 @@ namespace
         return (char) ((JucePlugin_PluginCode >> (8 * (3 - position))) & 0xff);
     }
 
+    // The component class IDs VST3 hosts give the VST 2 product, 32 hexadecimal digits
+    // each, one after another (the module info's compatibility entry).
+    bool isReplacedClass (const char* classId)
+    {
+        const auto hex = juce::String::toHexString (classId, 16, 0).toUpperCase();
+        const juce::String replacedClasses (ADAPTER_COMPATIBLE_CLASS_IDS);
+
+        for (int start = 0; start + 32 <= replacedClasses.length(); start += 32)
+            if (replacedClasses.substring (start, start + 32) == hex)
+                return true;
+
+        return false;
+    }
+
     // Until a host prepares the adapter its rate is 0, which JUCE's VST 2 hosting hands
     // on as the plug-in's rate: plug-ins assert on it or divide by it.
     constexpr double rateBeforeFirstPreparation = 44100.0;
@@ -290,6 +304,16 @@ bool AdapterAudioProcessor::isParameterNameValid (int index) const
 
     const auto first = name[0];
     return first != '-' && (runsAsAAX || first != '~');
+}
+
+int AdapterAudioProcessor::getReplacingParameterIndex (const char* replacedClassId, std::uint32_t oldParameterId)
+{
+    // VST 2 hosts address parameters by index, and the adapter's index i is the
+    // wrapped plug-in's parameter i.
+    if (replacedClassId == nullptr || oldParameterId >= (std::uint32_t) numParameters || ! isReplacedClass (replacedClassId))
+        return -1;
+
+    return (int) oldParameterId;
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -97,6 +98,11 @@ public:
     bool isParameterAutomatable (int index) const override;
     bool isMetaParameter (int index) const override;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    /** For a class ID of the VST 2 product (the module info's compatibility entry),
+        the index of the adapter's parameter that stands for its parameter index
+        oldParameterId: the same index; -1 for any other class or an index outside. */
+    int getReplacingParameterIndex (const char* replacedClassId, std::uint32_t oldParameterId) override;
 
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;

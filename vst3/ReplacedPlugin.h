@@ -9,6 +9,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace vst3_replaced_plugin
@@ -30,6 +31,13 @@ public:
         what that call restored when it was a handed-over state, nothing otherwise.
     */
     virtual std::optional<HandedOverState> takeHandedOverState() = 0;
+
+    /** The index of the processor's parameter that takes the place of the parameter
+        oldParameterId (a VST 2 plug-in's: its index) of the plug-in whose component
+        class ID is replacedClassId (16 bytes); -1 when the processor replaces no such
+        class or has no such parameter.
+    */
+    virtual int getReplacingParameterIndex (const char* replacedClassId, std::uint32_t oldParameterId) = 0;
 };
 
 } // namespace vst3_replaced_plugin
