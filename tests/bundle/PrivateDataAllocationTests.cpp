@@ -6,6 +6,7 @@
 
 #include "BundleTestSupport.h"
 
+#include "JuceTrailer.h"
 #include "MemoryStream.h"
 #include "support/Counters.h"
 
@@ -20,38 +21,6 @@ using namespace vst3harness;
 using namespace Steinberg;
 
 using Bytes = std::vector<std::uint8_t>;
-
-const std::string trailerMarker = "JUCEPrivateData";
-
-/** The state with its private data replaced by JUCE's tree with that many children,
-    each a one-letter type with nothing in it. */
-Bytes withChildren (const Bytes& state, std::uint32_t numChildren)
-{
-    const auto sizeAt = state.size() - trailerMarker.size() - 8;
-    std::uint64_t treeSize = 0;
-
-    for (size_t i = 0; i < 8; ++i)
-        treeSize |= (std::uint64_t) state[sizeAt + i] << (8 * i);
-
-    const auto treeAt = sizeAt - treeSize;
-    Bytes tree (state.begin() + (std::ptrdiff_t) treeAt, state.begin() + (std::ptrdiff_t) sizeAt);
-    tree.back() = 4;                                  // the child count, in four bytes
-
-    for (int i = 0; i < 4; ++i)
-        tree.push_back ((std::uint8_t) (numChildren >> (8 * i)));
-
-    for (std::uint32_t i = 0; i < numChildren; ++i)
-        tree.insert (tree.end(), { 'c', 0, 0, 0 });
-
-    Bytes result (state.begin(), state.begin() + (std::ptrdiff_t) treeAt);
-    result.insert (result.end(), tree.begin(), tree.end());
-
-    for (size_t i = 0; i < 8; ++i)
-        result.push_back ((std::uint8_t) ((std::uint64_t) tree.size() >> (8 * i)));
-
-    result.insert (result.end(), trailerMarker.begin(), trailerMarker.end());
-    return result;
-}
 
 class PrivateDataAllocationTest : public PluginTest
 {
@@ -80,7 +49,7 @@ TEST_P (PrivateDataAllocationTest, AWideTreeIsRefusedBeforeItIsBuilt)
     for (const std::uint32_t children : { 1u, 100000u })
     {
         SCOPED_TRACE (std::to_string (children) + " children");
-        EXPECT_LE (allocationsOfRestoring (withChildren (saved, children), kResultFalse), juceWrote);
+        EXPECT_LE (allocationsOfRestoring (jucetrailer::withSmallChildren (saved, children), kResultFalse), juceWrote);
     }
 
     EXPECT_EQ (plugin->getComponentState(), saved);
