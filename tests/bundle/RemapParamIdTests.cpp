@@ -125,13 +125,13 @@ TEST_P (RemapTestPluginTest, EveryIndexMapsToTheIdTheHostSeesAlsoForCollidingNam
 TEST_P (RemapTestPluginTest, AHandedOverRestoreRaisesTheMappingOnceAndTheAdaptersOwnNone)
 {
     testPlugin().fn.tp_setProgramCount (4);
+    testPlugin().setProgramChunks (true);
     createPlugin();
     const auto own = plugin->getComponentState();
-    const auto effectId = testPlugin().fn.tp_getLatestEffectId();
 
-    vst2banks::Bank bank { 0x54506c67, 1, 2, {}, testPlugin().getCurrentChunk (effectId, 0), 4 };
-    testPlugin().setProgramChunks (true);
-    bank.chunk = testPlugin().getCurrentChunk (effectId, 0);
+    // The plug-in's bank chunk in a bank file of version 2, as a VST 2 host stores it.
+    const auto effectId = testPlugin().fn.tp_getLatestEffectId();
+    const vst2banks::Bank bank { 0x54506c67, 1, 2, {}, testPlugin().getCurrentChunk (effectId, 0), 4 };
     const auto bankFile = vst2banks::writeBank (bank);
 
     const std::pair<const char*, std::vector<std::uint8_t>> handedOver[] {
