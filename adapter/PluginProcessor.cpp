@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -38,6 +39,20 @@ namespace
     constexpr char pluginCodeChar (int position)
     {
         return (char) ((JucePlugin_PluginCode >> (8 * (3 - position))) & 0xff);
+    }
+
+    // The component class IDs VST3 hosts give the VST 2 product, 32 hexadecimal digits
+    // each, one after another (the module info's compatibility entry).
+    bool isReplacedClass (const char* classId)
+    {
+        const auto hex = juce::String::toHexString (classId, 16, 0).toUpperCase();
+        const juce::String replacedClasses (ADAPTER_COMPATIBLE_CLASS_IDS);
+
+        for (int start = 0; start + 32 <= replacedClasses.length(); start += 32)
+            if (replacedClasses.substring (start, start + 32) == hex)
+                return true;
+
+        return false;
     }
 
     // Until a host prepares the adapter its rate is 0, which JUCE's VST 2 hosting hands
@@ -291,6 +306,16 @@ bool AdapterAudioProcessor::isParameterNameValid (int index) const
     return first != '-' && (runsAsAAX || first != '~');
 }
 
+int AdapterAudioProcessor::getReplacingParameterIndex (const char* replacedClassId, std::uint32_t oldParameterId)
+{
+    // VST 2 hosts address parameters by index, and the adapter's index i is the
+    // wrapped plug-in's parameter i.
+    if (replacedClassId == nullptr || oldParameterId >= (std::uint32_t) numParameters || ! isReplacedClass (replacedClassId))
+        return -1;
+
+    return (int) oldParameterId;
+}
+
 //==============================================================================
 const juce::String AdapterAudioProcessor::getName() const
 {
@@ -445,6 +470,8 @@ void AdapterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AdapterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    handedOverState.reset();
+
     if (wrappedPlugin == nullptr || data == nullptr || sizeInBytes <= 0)
         return;
 
@@ -454,6 +481,11 @@ void AdapterAudioProcessor::setStateInformation (const void* data, int sizeInByt
         setAuState (data, (size_t) sizeInBytes);
     else
         setVstState (data, (size_t) sizeInBytes);
+}
+
+std::optional<vst3_replaced_plugin::HandedOverState> AdapterAudioProcessor::takeHandedOverState()
+{
+    return std::exchange (handedOverState, {});
 }
 
 StateLayout::BankView AdapterAudioProcessor::bankView() noexcept
@@ -577,7 +609,7 @@ void AdapterAudioProcessor::setAuState (const void* data, size_t size)
 
 void AdapterAudioProcessor::setVstState (const void* data, size_t size)
 {
-    if (StateLayout::startsWithVst2Header (data, size))
+    if (StateLayout::isVst2Handover (data, size))
     {
         restoreHandedOverState (data, size);
         return;
@@ -603,8 +635,9 @@ void AdapterAudioProcessor::setVstState (const void* data, size_t size)
 void AdapterAudioProcessor::restoreHandedOverState (const void* data, size_t size)
 {
     // A host that can no longer load the VST 2 product hands us what it stored for it.
-    // The header's bypass flag is left to the host, which bypasses its VST3 plug-ins
-    // itself; the wrapped plug-in never learns of it.
+    // The header's bypass flag goes to JUCE's VST3 wrapper (takeHandedOverState), which
+    // sets its own bypass parameter from it, the one through which VST3 hosts bypass;
+    // the wrapped plug-in is never asked to bypass.
     const auto handover = StateLayout::readVst2Handover (data, size);
 
     if (! handover || ! restoreWrappedState (handover->block.getData(), handover->block.getSize()))
@@ -612,6 +645,8 @@ void AdapterAudioProcessor::restoreHandedOverState (const void* data, size_t siz
 
     if (handover->currentProgram >= 0 && handover->currentProgram < getNumPrograms())
         setCurrentProgram (handover->currentProgram);
+
+    handedOverState = vst3_replaced_plugin::HandedOverState { handover->bypassed };
 }
 
 bool AdapterAudioProcessor::restoreWrappedState (const void* data, size_t size)

@@ -3,9 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "StateLayout.h"
+#include "../vst3/ReplacedPlugin.h"
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,10 +20,13 @@ struct AEffect;
     plug-in) through JUCE's VST 2 hosting and presents it to the host as itself.
 
     Every operation forwards to the wrapped instance, translating where the two plug-in
-    models differ; without a wrapped instance every answer is neutral.
+    models differ; without a wrapped instance every answer is neutral. It takes the
+    place of the VST 2 product in old projects, and tells JUCE's corrected VST3 wrapper
+    what it restored of them and which parameter stands for which of the product's.
 */
 class AdapterAudioProcessor  : public juce::AudioProcessor,
-                               public juce::AudioProcessorListener
+                               public juce::AudioProcessorListener,
+                               public vst3_replaced_plugin::ReplacedPluginExtensions
 {
 public:
     /** Loads the wrapped plug-in from the folder set for this build. */
@@ -60,6 +66,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** What the last setStateInformation restored of a state that a VST 2 host stored
+        for the product (with the bypass flag stored beside it), nothing after any
+        other restore. */
+    std::optional<vst3_replaced_plugin::HandedOverState> takeHandedOverState() override;
+
     //==============================================================================
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
     juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
@@ -87,6 +98,11 @@ public:
     bool isParameterAutomatable (int index) const override;
     bool isMetaParameter (int index) const override;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    /** For a class ID of the VST 2 product (the module info's compatibility entry),
+        the index of the adapter's parameter that stands for its parameter index
+        oldParameterId: the same index; -1 for any other class or an index outside. */
+    int getReplacingParameterIndex (const char* replacedClassId, std::uint32_t oldParameterId) override;
 
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -179,6 +195,10 @@ private:
     // would overwrite the newer value. Read by setParameter on the audio thread.
     ReportingThreads reportingThreads {};
     static_assert (std::atomic<std::thread::id>::is_always_lock_free);
+
+    // Set by a restore of a handed-over state, taken by JUCE's VST3 wrapper after it
+    // (on the thread that restores).
+    std::optional<vst3_replaced_plugin::HandedOverState> handedOverState;
 
     // What each VST3 parameter ID carries behind the current name: nothing, or the
     // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.

@@ -142,10 +142,30 @@ namespace
         size_t size;
     };
 
+    bool startsWithVst2Header (const uint8_t* p, size_t size) noexcept
+    {
+        return size >= 4 && std::memcmp (p, "VstW", 4) == 0;
+    }
+
+    bool isBank (const uint8_t* block) noexcept
+    {
+        return magicIs (block + 8, "FxBk") || magicIs (block + 8, "FBCh");
+    }
+
+    bool isBareVersion2Bank (const uint8_t* p, size_t size) noexcept
+    {
+        return size >= 16 && magicIs (p, "CcnK") && isBank (p) && readBigEndian (p + 12) == 2;
+    }
+
+    struct Inner
+    {
+        Span block;
+        std::optional<bool> bypassed;
+    };
+
     // The header's size counts what follows the size field: version and bypass flag,
-    // and whatever a later version may add. The bypass flag is not read: bypassing is
-    // the host's.
-    std::optional<Span> blockAfterVst2Header (const uint8_t* p, size_t size)
+    // and whatever a later version may add.
+    std::optional<Inner> blockAfterVst2Header (const uint8_t* p, size_t size)
     {
         constexpr int64_t sizeFieldEnd = 8, versionAndBypass = 8;
 
@@ -158,12 +178,7 @@ namespace
             return {};
 
         const auto innerOffset = (size_t) (sizeFieldEnd + headerSize);
-        return Span { p + innerOffset, size - innerOffset };
-    }
-
-    bool isBank (const uint8_t* block) noexcept
-    {
-        return magicIs (block + 8, "FxBk") || magicIs (block + 8, "FBCh");
+        return Inner { { p + innerOffset, size - innerOffset }, readBigEndian (p + 12) != 0 };
     }
 
     // A bank or program that JUCE's VST 2 hosting goes on to read once its version is
@@ -294,28 +309,32 @@ bool isReadableVst2Block (const void* data, size_t size, int currentProgram)
 }
 
 //==============================================================================
-bool startsWithVst2Header (const void* data, size_t size) noexcept
+bool isVst2Handover (const void* data, size_t size) noexcept
 {
-    return size >= 4 && std::memcmp (data, "VstW", 4) == 0;
+    auto* p = static_cast<const uint8_t*> (data);
+    return startsWithVst2Header (p, size) || isBareVersion2Bank (p, size);
 }
 
 std::optional<Vst2Handover> readVst2Handover (const void* data, size_t size)
 {
-    const auto inner = blockAfterVst2Header (static_cast<const uint8_t*> (data), size);
+    auto* p = static_cast<const uint8_t*> (data);
+    const auto inner = startsWithVst2Header (p, size) ? blockAfterVst2Header (p, size)
+                                                      : std::optional<Inner> (Inner { { p, size }, {} });
 
-    if (! inner || ! isBlockOfAKindJuceReads (inner->data, inner->size))
+    if (! inner || ! isBlockOfAKindJuceReads (inner->block.data, inner->block.size))
         return {};
 
-    Vst2Handover handover { juce::MemoryBlock (inner->data, inner->size) };
+    const auto& block = inner->block;
+    Vst2Handover handover { juce::MemoryBlock (block.data, block.size), -1, inner->bypassed };
 
     // JUCE turns down banks of version 2 after their header; the only field they add
     // is the current program, which version 1 leaves unused.
-    if (isBank (inner->data) && readBigEndian (inner->data + 12) == 2)
+    if (isBank (block.data) && readBigEndian (block.data + 12) == 2)
     {
-        if (inner->size < 32)
+        if (block.size < 32)
             return {};
 
-        handover.currentProgram = readBigEndian (inner->data + 28);
+        handover.currentProgram = readBigEndian (block.data + 28);
         writeBigEndian (static_cast<uint8_t*> (handover.block.getData()) + 12, 1);
     }
 

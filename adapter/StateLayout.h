@@ -61,8 +61,9 @@ namespace StateLayout
 
     //==============================================================================
     /** What a VST3 host stored for the VST 2 plug-in itself, handed to the VST3 class
-        that replaces it: a 'VstW' header (its size, version 1, a bypass flag), then the
-        VST 2 plug-in's own bank or program block. */
+        that replaces it: behind a 'VstW' header (its size, version 1, a bypass flag),
+        the VST 2 plug-in's own bank or program block; or, from hosts that hand over
+        the bank file as a VST 2 host stored it, that bank of version 2 alone. */
     struct Vst2Handover
     {
         /** The block inside, as JUCE's VST 2 hosting reads it: a bank of version 2 is
@@ -71,10 +72,14 @@ namespace StateLayout
 
         /** The program a bank of version 2 names; -1 when the block names none. */
         int currentProgram = -1;
+
+        /** The header's bypass flag; nothing for a bank handed over without the header. */
+        std::optional<bool> bypassed;
     };
 
-    /** True when the block begins with the 'VstW' marker of a handed-over state. */
-    bool startsWithVst2Header (const void* data, size_t size) noexcept;
+    /** True when the block is a handed-over state: it begins with the 'VstW' marker,
+        or with a bank of version 2, which JUCE's VST 2 hosting never writes. */
+    bool isVst2Handover (const void* data, size_t size) noexcept;
 
     /** The block inside a handed-over state; nothing when the header is damaged (a
         size past the block, a version other than 1) or the block inside is not a bank

@@ -8,7 +8,10 @@
        mirror's size.
     Also the adapter's own processBlock against the wrapped instance's processBlock
     called directly, with the heap allocations and mutex locks of each: what the
-    adapter itself adds on the audio thread.
+    adapter itself adds on the audio thread. And the memory of restoring, through the
+    Ambrel bundle's setState, states whose JUCE trailer is a crafted tree of many small
+    children (which the corrected VST3 wrapper refuses before JUCE's reader builds it),
+    each in a fresh process.
 
     Run without arguments it is the driver: it measures time with Google Benchmark in
     this process and instructions in a child under callgrind, and prints the tables.
@@ -16,6 +19,7 @@
 */
 
 #include "BenchmarkPaths.h"
+#include "JuceTrailer.h"
 #include "TestProducts.h"
 #include "support/Callgrind.h"
 #include "support/Children.h"
@@ -23,8 +27,10 @@
 #include "support/Reporter.h"
 #include "support/Table.h"
 
+#include <MemoryStream.h>
 #include <PluginProcessor.h>
 #include <TestPluginControl.h>
+#include <Vst3Plugin.h>
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -34,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -410,6 +417,53 @@ int runMemoryChild (bool adapters, int count, const std::string& resultsFile)
 }
 
 //==============================================================================
+constexpr std::uint32_t craftedTreeChildren[] = { 1u << 20, 1u << 22 };   // trailers of 4 and 16 MiB
+
+/** A field of /proc/self/status in bytes ("VmRSS", "VmHWM": now, and the peak since
+    the last resetPeakResident). */
+double statusBytes (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stod (line.substr (field.size() + 1)) * 1024.0;
+
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+void resetPeakResident()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
+/** In a fresh process: the Ambrel bundle through the VST3 harness, handed its own state
+    with a crafted tree of that many children in JUCE's trailer. What the restore adds
+    to the process's peak memory, its heap allocations and its answer. */
+int runCraftedTreeChild (std::uint32_t children, const std::string& resultsFile)
+{
+    auto plugin = vst3harness::Vst3Plugin::create (vst3harness::Vst3Module::load (testsupport::findBuiltProduct ("Ambrel")->bundlePath));
+    auto stream = vst3harness::makeHostObject<vst3harness::MemoryStream> (jucetrailer::withSmallChildren (plugin->getComponentState(), children));
+    Steinberg::int64 size = 0;
+    stream->getStreamSize (size);
+
+    resetPeakResident();
+    const auto residentBefore = statusBytes ("VmRSS");
+    const auto countsBefore = bench::threadCounts();
+    const auto result = plugin->getComponent().setState (stream);
+    const auto allocations = (bench::threadCounts() - countsBefore).allocations;
+
+    bench::Results results;
+    const auto key = "crafted/" + std::to_string (children);
+    results.set (key + "/bytes", (double) size);
+    results.set (key + "/peak", statusBytes ("VmHWM") - residentBefore);
+    results.set (key + "/allocations", (double) allocations);
+    results.set (key + "/refused", result == Steinberg::kResultFalse ? 1.0 : 0.0);
+    results.append (resultsFile);
+    return 0;
+}
+
+//==============================================================================
 void printTables (const bench::Results& results, const std::map<std::string, bench::callgrind::Profile>& profiles, bool quick)
 {
     const auto instructions = [&] (const std::string& key, int divisor)
@@ -496,6 +550,21 @@ void printTables (const bench::Results& results, const std::map<std::string, ben
 
     memory.print (std::cout);
 
+    std::cout << "\n== Restoring a crafted tree in JUCE's trailer through the bundle (fresh process each; MB) ==\n"
+              << "The tree holds that many children of 4 bytes each; JUCE's reader would build a tree of each.\n";
+    bench::Table crafted ({ "children", "state MB", "peak added MB", "peak / state", "allocations", "setState" });
+
+    for (const auto children : craftedTreeChildren)
+    {
+        const auto key = "crafted/" + std::to_string (children);
+        const auto bytes = results.get (key + "/bytes") / 1.0e6, peak = results.get (key + "/peak") / 1.0e6;
+        crafted.add ({ std::to_string (children), bench::format (bytes, 2), bench::format (peak, 2), bench::ratio (peak, bytes),
+                       bench::format (results.get (key + "/allocations")),
+                       results.get (key + "/refused") == 1.0 ? "kResultFalse" : "accepted" });
+    }
+
+    crafted.print (std::cout);
+
     for (const auto& [key, profile] : profiles)
     {
         if (key.rfind ("state/", 0) != 0 || key == "state/memcpy")
@@ -534,6 +603,11 @@ int runDriver (int argc, char** argv)
                                     "--results=" + resultsFile },
                                   (fs::path (workFolder) / (std::string ("memory-") + kind + "-" + std::to_string (count) + ".log")).string() });
 
+    for (const auto numChildren : craftedTreeChildren)
+        children.push_back ({ { bench::executablePath(), "--child=crafted-tree", "--children=" + std::to_string (numChildren),
+                                "--results=" + resultsFile },
+                              (fs::path (workFolder) / ("crafted-" + std::to_string (numChildren) + ".log")).string() });
+
     if (! quick)
     {
         auto command = bench::callgrind::valgrindCommand ((fs::path (workFolder) / "cg.state.out").string());
@@ -566,6 +640,10 @@ int main (int argc, char** argv)
 
         if (child == "callgrind")
             return runUnderCallgrind();
+
+        if (child == "crafted-tree")
+            return runCraftedTreeChild ((std::uint32_t) std::stoul (bench::argumentValue (argc, argv, "children")),
+                                        bench::argumentValue (argc, argv, "results"));
 
         if (child == "memory")
             return runMemoryChild (bench::argumentValue (argc, argv, "kind") == "adapter",

@@ -48,6 +48,14 @@ function (adapter_add_product productFile)
     set_source_files_properties ("${PROJECT_SOURCE_DIR}/adapter/Platform.cpp" PROPERTIES
                                  COMPILE_DEFINITIONS "ADAPTER_PLUGIN_FOLDER=\"${ADAPTER_PLUGIN_FOLDER}\"")
 
+    # The class IDs the product replaces, one after another, reach only the file that
+    # answers for them (the same for both products' targets, hence the target property).
+    adapter_compatible_class_ids (replacedClasses)
+    list (JOIN replacedClasses "" replacedClasses)
+    set_target_properties (${product} PROPERTIES ADAPTER_COMPATIBLE_CLASS_IDS "${replacedClasses}")
+    set_property (SOURCE "${PROJECT_SOURCE_DIR}/adapter/PluginProcessor.cpp" PROPERTY COMPILE_DEFINITIONS
+                  "ADAPTER_COMPATIBLE_CLASS_IDS=\"$<TARGET_PROPERTY:ADAPTER_COMPATIBLE_CLASS_IDS>\"")
+
     adapter_add_module_info (${product} "${productFile}")
 
     # <product>_InProcess: the adapter for programs that run it in their own process

@@ -1,5 +1,6 @@
 #include "AdapterTestTools.h"
 #include "StateBlocks.h"
+#include "Vst2Banks.h"
 #include "Vst2Opcodes.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -386,9 +387,10 @@ INSTANTIATE_TEST_SUITE_P (ParameterBanksAndChunks, VstRestoreTest, ::testing::Bo
 
 //==============================================================================
 /** The state a VST3 host hands over when the adapter takes the place of the VST 2
-    plug-in: the plug-in's own bank or program, as it wrote it on program 5 of 8 with
-    known values, behind the 'VstW' header. Each case starts from program 2, with other
-    values in programs 2 and 5. */
+    plug-in: the bank a VST 2 host stored of the plug-in on program 5 of 8 with known
+    values, written as VST 2 hosts write it (vst2banks: a bank chunk, or a parameter
+    bank of every program's values), behind the 'VstW' header or alone. Each case
+    starts from program 2, with other values in programs 2 and 5. */
 class HandedOverStateTest  : public ::testing::TestWithParam<bool>
 {
 protected:
@@ -398,13 +400,44 @@ protected:
         ASSERT_TRUE (rig->loaded());
         rig->adapter->setCurrentProgram (5);
         rig->setValues (savedValues);
-
-        juce::MemoryBlock program;
-        rig->adapter->getWrappedPlugin()->getCurrentProgramStateInformation (program);
-        ownProgram = Bytes (program);
         ownBank = rig->wrappedState();
         ASSERT_EQ (ownBank.readBe (12), 1) << "JUCE writes banks of version 1";
-        bankOfAHost = vst2files::asVersion2 (ownBank, 5);
+        bankOfAHost = storedByAVst2Host (5);
+        programOfAHost = Bytes (vst2banks::writeProgram (currentProgram(), vst2files::pluginId, vst2files::pluginVersion));
+    }
+
+    /** The program the plug-in is on, as a VST 2 host writes it into a file. */
+    vst2banks::Program currentProgram()
+    {
+        vst2banks::Program program { "Program", rig->values(), {} };
+
+        if (GetParam())
+            program.chunk = rig->plugin->getCurrentChunk (rig->effectId, 1);
+
+        return program;
+    }
+
+    /** The plug-in's bank as a VST 2 host stores it, naming the given current program. */
+    Bytes storedByAVst2Host (int current, std::int32_t version = 2)
+    {
+        vst2banks::Bank bank { vst2files::pluginId, vst2files::pluginVersion, current, {}, {}, 8 };
+
+        if (GetParam())
+        {
+            bank.chunk = rig->plugin->getCurrentChunk (rig->effectId, 0);
+        }
+        else
+        {
+            for (int program = 0; program < 8; ++program)
+            {
+                rig->adapter->setCurrentProgram (program);
+                bank.programs.push_back (currentProgram());
+            }
+
+            rig->adapter->setCurrentProgram (5);
+        }
+
+        return Bytes (vst2banks::writeBank (bank, version));
     }
 
     void moveOn()
@@ -416,30 +449,36 @@ protected:
         }
 
         rig->plugin->clearLog();
+        rig->adapter->takeHandedOverState();
     }
 
     std::unique_ptr<Rig> rig;
-    Bytes ownProgram, ownBank, bankOfAHost;
+    Bytes ownBank, bankOfAHost, programOfAHost;
 };
 
 TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankNames)
 {
-    using namespace vst2files;
+    using vst2files::handedOver;
     const bool chunks = GetParam();
+    const auto stored = [] (const Bytes& file, bool bypassed) { return Bytes (vst2banks::withHandoverHeader (file.bytes, bypassed)); };
+    const std::optional<bool> noFlag;
 
     // A bank chunk carries the test plug-in's current program within it; a parameter
     // bank leaves the plug-in on its program, so only the bank's header can move it.
-    struct Case { const char* what; Bytes block; int program; };
+    struct Case { const char* what; Bytes block; int program; std::optional<bool> bypassed; };
 
     const Case cases[] = {
-        { "a bank of version 2",                       handedOver (bankOfAHost),                    5 },
-        { "the bypass flag set",                       handedOver (bankOfAHost, 1),                 5 },
-        { "a header with further bytes",               handedOver (bankOfAHost, 0, 12),             5 },
-        { "a bank of version 2 naming program 0",      handedOver (asVersion2 (ownBank, 0)),        0 },
-        { "a bank naming a program past the list",     handedOver (asVersion2 (ownBank, 8)),        chunks ? 5 : 2 },
-        { "a bank naming a negative program",          handedOver (asVersion2 (ownBank, -1)),       chunks ? 5 : 2 },
-        { "a bank of version 1",                       handedOver (ownBank),                        chunks ? 5 : 2 },
-        { "an adapter trailer after it, not read",     handedOver (bankOfAHost).append (programTrailer (3)), 5 },
+        { "a bank of version 2",                       stored (bankOfAHost, false),                  5, false },
+        { "the bypass flag set",                       stored (bankOfAHost, true),                   5, true },
+        { "a header with further bytes",               handedOver (bankOfAHost, 1, 12),              5, true },
+        { "a bank of version 2 naming program 0",      stored (storedByAVst2Host (0), false),        0, false },
+        { "a bank naming a program past the list",     stored (storedByAVst2Host (8), false),        chunks ? 5 : 2, false },
+        { "a bank naming a negative program",          stored (storedByAVst2Host (-1), false),       chunks ? 5 : 2, false },
+        { "a bank of version 1",                       stored (storedByAVst2Host (5, 1), true),      chunks ? 5 : 2, true },
+        { "an adapter trailer after it, not read",     stored (bankOfAHost, false).append (programTrailer (3)), 5, false },
+        { "the bank alone",                            bankOfAHost,                                  5, noFlag },
+        { "the bank alone naming program 0",           storedByAVst2Host (0),                        0, noFlag },
+        { "the bank alone with a trailer, not read",   Bytes (bankOfAHost).append (programTrailer (3)), 5, noFlag },
     };
 
     for (const auto& c : cases)
@@ -452,6 +491,10 @@ TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankName
         EXPECT_EQ (rig->currentProgram(), c.program);
         EXPECT_EQ (countDispatches (loggedCalls (*rig->plugin), effSetBypassOpcode), 0) << "bypassing is the host's";
 
+        const auto handedOverState = rig->adapter->takeHandedOverState();
+        ASSERT_TRUE (handedOverState.has_value());
+        EXPECT_EQ (handedOverState->bypassed, c.bypassed);
+
         if (c.program == 5)
         {
             EXPECT_EQ (rig->values(), savedValues);
@@ -460,9 +503,27 @@ TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankName
 
     // A single program goes into the current program, which stays.
     moveOn();
-    rig->restore (handedOver (ownProgram));
+    rig->restore (stored (programOfAHost, true));
     EXPECT_EQ (rig->currentProgram(), 2);
     EXPECT_EQ (rig->values(), savedValues);
+    EXPECT_EQ (rig->adapter->takeHandedOverState()->bypassed, std::optional<bool> (true));
+}
+
+TEST_P (HandedOverStateTest, ProgramsAloneAndTheAdaptersOwnLayoutStayAsTheyWere)
+{
+    // A program file alone goes to JUCE's VST 2 hosting as before; a bank of version 1
+    // with the adapter's trailer is the adapter's own state. Neither is a handover.
+    moveOn();
+    rig->restore (programOfAHost);
+    EXPECT_EQ (rig->currentProgram(), 2);
+    EXPECT_EQ (rig->values(), savedValues);
+    EXPECT_FALSE (rig->adapter->takeHandedOverState().has_value());
+
+    moveOn();
+    rig->restore (Bytes (ownBank).append (programTrailer (5)));
+    EXPECT_EQ (rig->currentProgram(), 5);
+    EXPECT_EQ (rig->values(), savedValues);
+    EXPECT_FALSE (rig->adapter->takeHandedOverState().has_value());
 }
 
 TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
@@ -473,6 +534,7 @@ TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
     const auto inner = [] (Bytes bank, size_t offset, int32_t value) { return handedOver (bank.setBe (offset, value)); };
     const auto marker = [] (Bytes block, size_t offset, const char* kind) { std::memcpy (block.bytes.data() + offset, kind, 4); return block; };
     const auto two = program ({ 0.5f, 0.25f });
+    const auto bareChunkBank = asVersion2 (chunkFile (true, { 1, 2, 3, 4 }, 1 << 30), 1);
 
     const std::pair<const char*, Bytes> cases[] = {
         { "the marker alone",                          Bytes().chars ("VstW") },
@@ -487,13 +549,17 @@ TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
         { "a block inside without its marker",         handedOver (marker (bankOfAHost, 0, "CcnX")) },
         { "a block inside of no known kind",           handedOver (marker (bankOfAHost, 8, "FxZz")) },
         { "a bank of version 3",                       inner (bankOfAHost, 12, 3) },
-        { "a program of version 2",                    inner (ownProgram, 12, 2) },
+        { "a program of version 2",                    inner (programOfAHost, 12, 2) },
         { "a bank cut inside",                         handedOver (bankOfAHost.withoutLast (28)) },
         { "a bank cut in its header",                  handedOver (bankOfAHost.first (30)) },
         { "a bank announcing more programs",           handedOver (asVersion2 (bank ({ two, two }, 9), 1)) },
         { "a bank announcing -1 programs",             handedOver (asVersion2 (bank ({ two, two }, -1), 1)) },
-        { "a bank chunk announcing a huge chunk",      handedOver (asVersion2 (chunkFile (true, { 1, 2, 3, 4 }, 1 << 30), 1)) },
+        { "a bank chunk announcing a huge chunk",      handedOver (bareChunkBank) },
         { "a damaged header before a trailer",         damaged (handoverVersionOffset, 0).append (programTrailer (3)) },
+        { "a bank alone cut inside",                   bankOfAHost.withoutLast (28) },
+        { "a bank alone cut in its header",            bankOfAHost.first (30) },
+        { "a bank alone announcing more programs",     asVersion2 (bank ({ two, two }, 9), 1) },
+        { "a bank chunk alone announcing a huge chunk", bareChunkBank },
     };
 
     for (const auto& c : cases)
@@ -505,6 +571,7 @@ TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
         EXPECT_FALSE (rig->stateReachedThePlugin());
         EXPECT_EQ (rig->values(), laterValues);
         EXPECT_EQ (rig->currentProgram(), 2);
+        EXPECT_FALSE (rig->adapter->takeHandedOverState().has_value());
     }
 }
 

@@ -160,6 +160,16 @@ Steinberg::Vst::ParamID parameterIdForName (const std::string& name)
 }
 
 //==============================================================================
+Steinberg::Vst::ParamID bypassParameterId (const vst3harness::Vst3Plugin& plugin)
+{
+    for (auto& info : plugin.getParameterInfos())
+        if ((info.flags & Steinberg::Vst::ParameterInfo::kIsBypass) != 0)
+            return info.id;
+
+    ADD_FAILURE() << "no bypass parameter";
+    return 0;
+}
+
 ProgramList readProgramList (vst3harness::Vst3Plugin& plugin)
 {
     using namespace Steinberg;

@@ -111,6 +111,9 @@ void fillWithTestSignal (vst3harness::AudioBuffers& buffers, int numSamples);
 */
 Steinberg::Vst::ParamID parameterIdForName (const std::string& name);
 
+/** The ID of the plug-in's bypass parameter; fails the test when it has none. */
+Steinberg::Vst::ParamID bypassParameterId (const vst3harness::Vst3Plugin& plugin);
+
 /** The controller's first program list as IUnitInfo gives it; empty without one. */
 struct ProgramList
 {

@@ -93,6 +93,38 @@ Bytes privateTree (std::uint32_t numChildren, const Bytes& children = {})
     return tree;
 }
 
+/** The tree JUCE writes there, bypassed or not. */
+Bytes bypassTree (bool bypassed)
+{
+    Bytes tree;
+    append (tree, "JUCEPrivateData");
+    tree.insert (tree.end(), { 1, 1 });
+    append (tree, "Bypass");
+    tree.insert (tree.end(), { 1, 1, (std::uint8_t) (bypassed ? 2 : 3), 0 });
+    return tree;
+}
+
+/** Many children of one-letter types, nothing else: 4 bytes each in the block, a whole
+    tree each once JUCE's reader has built them. */
+Bytes smallChildren (int count)
+{
+    Bytes children;
+
+    for (int i = 0; i < count; ++i)
+        children.insert (children.end(), { 'c', 0, 0, 0 });
+
+    return children;
+}
+
+/** JUCE's tree with its bytes changed at one place: the last byte of the property's
+    name, its value or the type's first letter. */
+Bytes bypassTreeWith (size_t offset, std::uint8_t value)
+{
+    auto tree = bypassTree (true);
+    tree[offset] = value;
+    return tree;
+}
+
 /** A tree whose Bypass is an array that announces more elements than follow. */
 Bytes treeWithLongArray (std::uint32_t numElements)
 {
@@ -135,6 +167,13 @@ const std::vector<DamageCase> damageCases {
     { "HugeChildCount",       [] (const Bytes& s) { return withTree (s, privateTree (0x7fffffff)); } },
     { "ArrayLongerThanBlock", [] (const Bytes& s) { return withTree (s, treeWithLongArray (1u << 20)); } },
     { "DeeplyNestedChildren", [] (const Bytes& s) { return withTree (s, privateTree (1, nestedChildren (300000))); } },
+    // Well formed, but wider or deeper than what JUCE writes, or another property.
+    { "OneChild",             [] (const Bytes& s) { return withTree (s, privateTree (1, smallChildren (1))); } },
+    { "ManySmallChildren",    [] (const Bytes& s) { return withTree (s, privateTree (100000, smallChildren (100000))); } },
+    { "TwoLevelsOfChildren",  [] (const Bytes& s) { return withTree (s, privateTree (1, nestedChildren (2))); } },
+    { "AnotherType",          [] (const Bytes& s) { return withTree (s, bypassTreeWith (0, 'X')); } },
+    { "AnotherProperty",      [] (const Bytes& s) { return withTree (s, bypassTreeWith (23, 'X')); } },
+    { "ABypassOfAnotherType", [] (const Bytes& s) { return withTree (s, bypassTreeWith (27, 5)); } },
 };
 
 //==============================================================================
@@ -158,15 +197,7 @@ protected:
         plugin->getController()->setParamNormalized (bypassId(), 0.0);
     }
 
-    Vst::ParamID bypassId() const
-    {
-        for (auto& info : plugin->getParameterInfos())
-            if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
-                return info.id;
-
-        ADD_FAILURE() << "no bypass parameter";
-        return 0;
-    }
+    Vst::ParamID bypassId() const   { return bypassParameterId (*plugin); }
 
     tresult setState (const Bytes& state, int maxBytesPerRead = std::numeric_limits<int>::max())
     {
@@ -195,21 +226,36 @@ TEST_P (HostInputTest, DamagedTrailersAreRefusedAndChangeNothing)
     }
 }
 
-TEST_P (HostInputTest, ValidStateWithTheBypassRestoresByteForByte)
+TEST_P (HostInputTest, EveryStateJuceWritesRestoresByteForByte)
 {
     const auto saved = saveScene();
-    Bytes bypassOn;
-    append (bypassOn, "JUCEPrivateData");
-    bypassOn.insert (bypassOn.end(), { 1, 1 });
-    append (bypassOn, "Bypass");
-    bypassOn.insert (bypassOn.end(), { 1, 1, 2, 0 });
-    ASSERT_EQ (withTree (saved, bypassOn), saved);
+    ASSERT_EQ (withTree (saved, bypassTree (true)), saved);
 
-    disturbScene();
-    ASSERT_NE (plugin->getComponentState(), saved);
+    // The adapter's block alone, as a host keeps it from a plug-in without JUCE's
+    // trailer, and an empty private block, as JUCE writes it for a processor with a
+    // bypass of its own: both leave the bypass as it stands.
+    const auto adaptersBlock = Bytes (saved.begin(), saved.end() - (std::ptrdiff_t) (trailerMarker.size() + 8 + recordedTreeSize (saved) + 8));
+    auto emptyPrivateBlock = adaptersBlock;
+    emptyPrivateBlock.resize (emptyPrivateBlock.size() + 16);
+    emptyPrivateBlock.insert (emptyPrivateBlock.end(), trailerMarker.begin(), trailerMarker.end());
 
-    ASSERT_EQ (setState (saved), kResultTrue);
-    EXPECT_EQ (plugin->getComponentState(), saved);
+    const std::pair<const char*, Bytes> shapes[] {
+        { "the bypass on",            saved },
+        { "the bypass off",           withTree (saved, bypassTree (false)) },
+        { "an empty private block",   emptyPrivateBlock },
+        { "no trailer",               adaptersBlock },
+    };
+
+    for (const auto& [what, state] : shapes)
+    {
+        SCOPED_TRACE (what);
+        disturbScene();
+        ASSERT_NE (plugin->getComponentState(), saved);
+
+        ASSERT_EQ (setState (state), kResultTrue);
+        EXPECT_EQ (plugin->getComponentState(), state.size() < saved.size() ? withTree (saved, bypassTree (false)) : state);
+        EXPECT_FLOAT_EQ (testPlugin().fn.tp_getParameterValue (0, 2), 0.75f);
+    }
 }
 
 TEST_P (HostInputTest, StateInShortReadsRestoresAsInOneRead)

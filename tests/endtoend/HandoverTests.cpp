@@ -5,13 +5,15 @@
 // parameter values and program as the VST 2 instance did, and sound the same.
 //
 // The VST 2 instance is the product's stand-in hosted directly through JUCE's VST 2
-// hosting; its stored state is made here as a VST 2 host writes it: the bank chunk in
-// a bank file of version 2, whose header names the current program, or of version 1.
+// hosting; its stored state is written as a VST 2 host writes it (vst2banks): the bank
+// chunk in a bank file of version 2, whose header names the current program, or of
+// version 1, behind the 'VstW' header with the instance's bypass flag or alone.
 
 #include "AdapterTestSupport.h"
 
 #include "HostedStandIn.h"
 #include "Strings.h"
+#include "Vst2Banks.h"
 #include "Vst2ClassId.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -38,49 +40,27 @@ struct HandoverCase
     const char* parameter;
     float value;
     int bankVersion;
+    bool behindHeader, bypassed;
 };
 
 void PrintTo (const HandoverCase& c, std::ostream* os)    { *os << c.name; }
 
-void appendBigEndian (std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back ((std::uint8_t) (value >> shift));
-}
-
-void appendMarker (std::vector<std::uint8_t>& out, const char* marker)
-{
-    out.insert (out.end(), marker, marker + 4);
-}
-
-/** The plug-in's bank as a VST 2 host stores it: 'CcnK' bank file of the bank chunk,
-    then the 'VstW' header in front. */
-std::vector<std::uint8_t> storedByAVst2Host (juce::AudioPluginInstance& instance, int bankVersion)
+/** The plug-in's bank as a VST 2 host stores it, then as a VST3 host hands it over. */
+std::vector<std::uint8_t> storedByAVst2Host (juce::AudioPluginInstance& instance, const HandoverCase& c)
 {
     auto* effect = effectOf (instance);
     const auto chunk = fetchChunk (instance, 0);
 
-    std::vector<std::uint8_t> bank;
-    appendMarker (bank, "CcnK");
-    appendBigEndian (bank, (std::uint32_t) (152 + 4 + chunk.getSize()));    // all that follows this field
-    appendMarker (bank, "FBCh");
-    appendBigEndian (bank, (std::uint32_t) bankVersion);
-    appendBigEndian (bank, (std::uint32_t) effect->uniqueID);
-    appendBigEndian (bank, (std::uint32_t) effect->version);
-    appendBigEndian (bank, (std::uint32_t) effect->numPrograms);
-    appendBigEndian (bank, bankVersion >= 2 ? (std::uint32_t) instance.getCurrentProgram() : 0u);
-    bank.resize (bank.size() + 124);
-    appendBigEndian (bank, (std::uint32_t) chunk.getSize());
-    bank.insert (bank.end(), static_cast<const std::uint8_t*> (chunk.getData()),
-                 static_cast<const std::uint8_t*> (chunk.getData()) + chunk.getSize());
+    vst2banks::Bank bank;
+    bank.uniqueId = effect->uniqueID;
+    bank.pluginVersion = effect->version;
+    bank.currentProgram = instance.getCurrentProgram();
+    bank.chunk.assign (static_cast<const std::uint8_t*> (chunk.getData()),
+                       static_cast<const std::uint8_t*> (chunk.getData()) + chunk.getSize());
+    bank.chunkPrograms = effect->numPrograms;
 
-    std::vector<std::uint8_t> stored;
-    appendMarker (stored, "VstW");
-    appendBigEndian (stored, 8);     // version and bypass flag follow
-    appendBigEndian (stored, 1);
-    appendBigEndian (stored, 0);
-    stored.insert (stored.end(), bank.begin(), bank.end());
-    return stored;
+    const auto file = vst2banks::writeBank (bank, c.bankVersion);
+    return c.behindHeader ? vst2banks::withHandoverHeader (file, c.bypassed) : file;
 }
 
 std::string effectNameOf (juce::AudioPluginInstance& instance)
@@ -153,10 +133,11 @@ TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAnd
     vst2->setCurrentProgram (c.program);
     setParameter (*vst2, c.parameter, c.value);
 
-    const auto stored = storedByAVst2Host (*vst2, c.bankVersion);
+    const auto stored = storedByAVst2Host (*vst2, c);
     const auto oldClassId = vst3harness::vst2ComponentClassId ((std::uint32_t) effectOf (*vst2)->uniqueID, effectNameOf (*vst2));
     restartProcessing (*vst2, rate, blockSize);
-    const auto expected = render (*vst2, testSignal(), blockSize);
+    // A bypassed insert passes its input on.
+    const auto expected = c.bypassed ? testSignal() : render (*vst2, testSignal(), blockSize);
 
     createReplacementFor (oldClassId);
     ASSERT_NE (plugin, nullptr);
@@ -173,6 +154,10 @@ TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAnd
                      parameter->getValue(), 1.0e-6);
     }
 
+    for (auto& info : plugin->getParameterInfos())
+        if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+            EXPECT_EQ (controller->getParamNormalized (info.id), c.bypassed ? 1.0 : 0.0) << "the bypass";
+
     if (vst2->getNumPrograms() > 1)
     {
         constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst', JUCE's program parameter
@@ -181,8 +166,9 @@ TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAnd
     }
 
     const auto got = renderThroughTheAdapter (testSignal());
-    ASSERT_GT (expected.getMagnitude (0, blockSize, expected.getNumSamples() - blockSize), 1.0e-3f)
-        << "the test signal leaves no sound after its first block";
+    if (! c.bypassed)
+        ASSERT_GT (expected.getMagnitude (0, blockSize, expected.getNumSamples() - blockSize), 1.0e-3f)
+            << "the test signal leaves no sound after its first block";
 
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -194,10 +180,14 @@ TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAnd
 
 // Ambrel's program 5 is "Dub Space" (600 ms); Corvisk has its one program.
 INSTANTIATE_TEST_SUITE_P (Products, HandoverTest, ::testing::Values (
-    HandoverCase { "AmbrelVersion2BankOnProgram5",  &ambrelProduct,  5, "Feedback", 0.25f, 2 },
-    HandoverCase { "AmbrelVersion1BankOnProgram5",  &ambrelProduct,  5, "Feedback", 0.25f, 1 },
-    HandoverCase { "CorviskVersion2Bank",           &corviskProduct, 0, "Size",     0.8f,  2 },
-    HandoverCase { "CorviskVersion1Bank",           &corviskProduct, 0, "Size",     0.8f,  1 }),
+    HandoverCase { "AmbrelVersion2BankOnProgram5",         &ambrelProduct,  5, "Feedback", 0.25f, 2, true,  false },
+    HandoverCase { "AmbrelVersion2BankBypassed",           &ambrelProduct,  5, "Feedback", 0.25f, 2, true,  true },
+    HandoverCase { "AmbrelVersion2BankWithoutHeader",      &ambrelProduct,  5, "Feedback", 0.25f, 2, false, false },
+    HandoverCase { "AmbrelVersion1BankOnProgram5",         &ambrelProduct,  5, "Feedback", 0.25f, 1, true,  false },
+    HandoverCase { "CorviskVersion2Bank",                  &corviskProduct, 0, "Size",     0.8f,  2, true,  false },
+    HandoverCase { "CorviskVersion2BankBypassed",          &corviskProduct, 0, "Size",     0.8f,  2, true,  true },
+    HandoverCase { "CorviskVersion2BankWithoutHeader",     &corviskProduct, 0, "Size",     0.8f,  2, false, false },
+    HandoverCase { "CorviskVersion1Bank",                  &corviskProduct, 0, "Size",     0.8f,  1, true,  false }),
     [] (const auto& testCase) { return testCase.param.name; });
 
 } // namespace

@@ -1,12 +1,14 @@
 /*
     Writes the seed corpus of BundleStateFuzzer_<product>: states the product's bundle
     saves of the test plug-in in a few of its programs and values, with the bypass off
-    and on, each as one read (first byte 0) and in 7-byte reads (first byte 7).
+    and on, and what a VST 2 host stored of it, handed over; each as one read (first
+    byte 0) and in 7-byte reads (first byte 7).
 
         BundleStateSeeds_<product> <folder>
 */
 
 #include "BundleStateRig.h"
+#include "Vst2Banks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,16 @@ int main (int argc, char** argv)
 
             controller.setParamNormalized (bypass, 1.0);
             write (folder, "values-bypassed", bytesPerRead, rig.save());
+
+            // What a VST 2 host stored for the product: its bank of version 2, behind
+            // the 'VstW' header (bypassed) and alone.
+            vst2banks::Bank bank { 0x54506c67, 1, 0, { { "Program", {}, {} } }, {}, 1 };
+
+            for (int i = 0; i < BundleStateRig::numParameters; ++i)
+                bank.programs[0].values.push_back (rig.getTestPlugin().fn.tp_getParameterValue (0, i));
+
+            write (folder, "handed-over-bypassed", bytesPerRead, vst2banks::withHandoverHeader (vst2banks::writeBank (bank), true));
+            write (folder, "bank-version-2-alone", bytesPerRead, vst2banks::writeBank (bank));
         }
     }
     catch (const std::exception& e)

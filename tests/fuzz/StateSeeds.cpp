@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -33,14 +34,20 @@ namespace
 
     // What a VST3 host hands over for the VST 2 plug-in: the 'VstW' header (size of
     // what follows the size field, version 1, bypass flag), then the plug-in's block,
-    // a bank given version 2 and a current program as VST 2 hosts write it.
-    juce::MemoryBlock handedOver (const juce::MemoryBlock& own, int bankProgram = -1)
+    // a bank given version 2 and a current program as VST 2 hosts write it; or that
+    // bank alone.
+    juce::MemoryBlock handedOver (const juce::MemoryBlock& own, int bankProgram = -1, std::optional<bool> bypassed = false)
     {
         juce::MemoryOutputStream out;
-        out.write ("VstW", 4);
-        out.writeIntBigEndian (8);
-        out.writeIntBigEndian (1);
-        out.writeIntBigEndian (0);
+
+        if (bypassed.has_value())
+        {
+            out.write ("VstW", 4);
+            out.writeIntBigEndian (8);
+            out.writeIntBigEndian (1);
+            out.writeIntBigEndian (*bypassed ? 1 : 0);
+        }
+
         const auto start = out.getDataSize();
         out << own;
 
@@ -90,6 +97,8 @@ namespace
             write (folder, "state-alone-" + kind, own);
             write (folder, "program-state-" + kind, withTrailer (program, 3));
             write (folder, "handed-over-bank-" + kind, handedOver (own, 1));
+            write (folder, "handed-over-bank-bypassed-" + kind, handedOver (own, 1, true));
+            write (folder, "bank-version-2-alone-" + kind, handedOver (own, 1, std::nullopt));
             write (folder, "handed-over-program-" + kind, handedOver (program));
         }
 

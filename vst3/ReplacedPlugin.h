@@ -1,0 +1,43 @@
+/*
+    What a processor that takes the place of another plug-in in old projects tells the
+    corrected VST3 wrapper (see CMakeLists.txt here). The processor derives from it
+    beside juce::AudioProcessor; the wrapper finds it with dynamic_cast, so that every
+    other processor compiled with the same wrapper goes on as before.
+
+    Free of JUCE and of the VST3 SDK: the processor's own code includes it too.
+*/
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace vst3_replaced_plugin
+{
+
+/** A state that a host stored for the replaced plug-in and handed over. */
+struct HandedOverState
+{
+    /** The bypass flag the host stored with it; nothing when it carried none. */
+    std::optional<bool> bypassed;
+};
+
+class ReplacedPluginExtensions
+{
+public:
+    virtual ~ReplacedPluginExtensions() = default;
+
+    /** Asked by the wrapper right after each setStateInformation, on the same thread:
+        what that call restored when it was a handed-over state, nothing otherwise.
+    */
+    virtual std::optional<HandedOverState> takeHandedOverState() = 0;
+
+    /** The index of the processor's parameter that takes the place of the parameter
+        oldParameterId (a VST 2 plug-in's: its index) of the plug-in whose component
+        class ID is replacedClassId (16 bytes); -1 when the processor replaces no such
+        class or has no such parameter.
+    */
+    virtual int getReplacingParameterIndex (const char* replacedClassId, std::uint32_t oldParameterId) = 0;
+};
+
+} // namespace vst3_replaced_plugin
