@@ -12,3 +12,9 @@ set (PRODUCT_CHANNEL_CONFIGS  "")
 
 set (PRODUCT_BANK_PROGRAMS    1)
 set (PRODUCT_BANK_SLOTS       500)
+
+# Old projects: the VST 2 plug-in's own name as it answers effGetEffectName, from which
+# VST3 hosts derive the class ID that old projects name (the product name unless set),
+# and further old class IDs (32 hexadecimal digits each) this adapter takes the place of.
+set (PRODUCT_VST2_NAME        "Corvisk")
+set (PRODUCT_OLD_CLASS_IDS    "")

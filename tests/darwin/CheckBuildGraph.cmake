@@ -183,6 +183,45 @@ function (check_adapter tree product)
     set (failures ${failures} PARENT_SCOPE)
 endfunction()
 
+# The module info: a file of the build, written by the module-info script from what it
+# is made from (so that a deleted or outdated one is written again), and written by
+# every build of the bundle.
+function (check_module_info tree product)
+    set (moduleInfo "${product}_artefacts/Release/VST3/${product}.vst3/Contents/Resources/moduleinfo.json")
+    execute_process (COMMAND "${NINJA}" -C "${tree}" -t query "${moduleInfo}"
+                     RESULT_VARIABLE result OUTPUT_VARIABLE query ERROR_VARIABLE errors)
+    if (NOT result EQUAL 0)
+        fail ("${product}: ${moduleInfo} is the output of no build step")
+        set (failures ${failures} PARENT_SCOPE)
+        return()
+    endif()
+
+    string (REGEX MATCH "input: [^\n]*" rule "${query}")
+    if (NOT rule STREQUAL "input: CUSTOM_COMMAND")
+        fail ("${product}: ${moduleInfo} is made by '${rule}', expected a custom command")
+    endif()
+    foreach (input IN ITEMS "products/${product}.cmake" "products/Shared.cmake" "cmake/ModuleInfo.cmake")
+        if (NOT query MATCHES "\n    ${SOURCE_DIR}/${input}\n")
+            fail ("${product}: the module info does not depend on ${input}")
+        endif()
+    endforeach()
+
+    ninja_commands ("${tree}" "${moduleInfo}" commands)
+    list (FILTER commands INCLUDE REGEX "-P ${SOURCE_DIR}/cmake/ModuleInfo\\.cmake")
+    list (LENGTH commands count)
+    if (NOT count EQUAL 1)
+        fail ("${product}: the module info is not written by cmake/ModuleInfo.cmake")
+    elseif (NOT commands MATCHES "-DPRODUCT_FILE=${SOURCE_DIR}/products/${product}\\.cmake .*-DOUTPUT=${tree}/${moduleInfo} ")
+        fail ("${product}: the module-info step does not write ${moduleInfo} from products/${product}.cmake")
+    endif()
+
+    ninja_commands ("${tree}" ${product}_VST3 bundleCommands)
+    if (NOT bundleCommands MATCHES "-DOUTPUT=${tree}/${moduleInfo} ")
+        fail ("${product}: building ${product}_VST3 does not write its module info")
+    endif()
+    set (failures ${failures} PARENT_SCOPE)
+endfunction()
+
 function (check_uninstaller tree)
     set (name Ambrel-Uninstaller)
     ninja_commands ("${tree}" ${name} commands)
@@ -234,8 +273,10 @@ if ("deliverables" IN_LIST STEP)
     set (tree "${WORK_DIR}/deliverables")
     configure_or_stop ("${tree}" ${deliverablesOnly} ${withResources}
                        "-DFST_INCLUDE_DIR=${WORK_DIR}/fst-release")
-    check_adapter ("${tree}" Ambrel)
-    check_adapter ("${tree}" Corvisk)
+    foreach (product IN ITEMS Ambrel Corvisk)
+        check_adapter ("${tree}" ${product})
+        check_module_info ("${tree}" ${product})
+    endforeach()
     check_uninstaller ("${tree}")
 
     ninja_commands ("${tree}" all everything)
