@@ -83,7 +83,8 @@ std::string getEffectName (juce::AudioPluginInstance& direct);
 std::string describeUniqueId (std::int32_t uniqueId);
 
 /** Prepares a direct instance as the adapter prepares the plug-in it wraps: at
-    44,100 Hz when it is made, then again at the host's rate. Plug-ins that draw random
+    44,100 Hz when it is made, set to two inputs and two outputs, then again at the
+    host's rate. Plug-ins that draw random
     numbers or reset when prepared then stand where the adapter's stands.
 */
 void prepareAsTheAdapterDoes (juce::AudioPluginInstance& direct, double sampleRate, int blockSize);

@@ -53,25 +53,36 @@ namespace
         values asked for, or away from its value and back. The adapter probes the
         parameters of the plug-in it wraps when it is made, and a plug-in whose DSP keeps
         a trace of the order of its changes would otherwise start from another history.
+
+        A VST3 host hands each value to the controller at once and to the processor
+        again with the next block, in index order; JUCE's VST 2 hosting passes on a
+        value that differs from the one the plug-in gives back (which a plug-in that
+        rounds what it is given does). The direct side gets each final value that
+        second time too.
     */
     void setValues (juce::AudioPluginInstance& direct, HostedPlugin& adapter, Values values)
     {
         juce::Random random (7);
         const auto adapterParameters = adapter.getOwnParameters();
         const auto& directParameters = direct.getParameters();
+        const auto count = juce::jmin (directParameters.size(), adapterParameters.size());
+        std::vector<float> finalValues;
 
-        for (int i = 0; i < juce::jmin (directParameters.size(), adapterParameters.size()); ++i)
+        for (int i = 0; i < count; ++i)
         {
             const auto current = directParameters[i]->getValue();
             const auto away = std::fmod (current + 0.5f, 1.0f);
-            const auto value = values == Values::asTheyAre ? current : valueFor (values, random);
+            finalValues.push_back (values == Values::asTheyAre ? current : valueFor (values, random));
 
-            for (auto step : { away, value })
+            for (auto step : { away, finalValues.back() })
             {
                 directParameters[i]->setValue (step);
                 adapterParameters[i]->setValue (step);
             }
         }
+
+        for (int i = 0; i < count; ++i)
+            directParameters[i]->setValue (finalValues[(size_t) i]);
     }
 
     bool setInputLayout (juce::AudioPluginInstance& adapter, bool monoInput)

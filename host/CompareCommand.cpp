@@ -212,8 +212,13 @@ namespace
                          "  adapter:       component class " + context.componentClassId + ", loads its plug-in from " + adapterPath,
                          "  VST 2 plug-in: " + header.pluginName + ", unique ID " + describeUniqueId (effect.uniqueID) + ", version "
                              + std::to_string (effect.version) + ", " + std::to_string (effect.numParams) + " parameters, "
-                             + std::to_string (effect.numPrograms) + " programs"
+                             + std::to_string (effect.numPrograms) + " programs, " + std::to_string (effect.numInputs)
+                             + " inputs, " + std::to_string (effect.numOutputs) + " outputs"
                              + ((effect.flags & effFlagsProgramChunks) != 0 ? ", keeps its state in chunks" : "") };
+
+        if (effect.numInputs != 2 || effect.numOutputs != 2)
+            header.lines.push_back ("  note: the adapter runs the plug-in with two inputs and two outputs, and so does the "
+                                    "direct side here");
 
         if (adapterPath != context.vst2Path)
             header.lines.push_back ("  note: the adapter loads its own plug-in from " + adapterPath + ", not the one compared here");
@@ -290,8 +295,9 @@ static int run (const CommandLine& commandLine, Output output)
         throw HostError (exitVst2NotLoaded, message);
     }
 
+    // The first direct instance lives until the end: it keeps the plug-in's library
+    // loaded, which plug-ins that set up a toolkit when first loaded (GTK) need.
     adapter.reset();
-    direct.reset();
 
     std::vector<Section> sections;
 

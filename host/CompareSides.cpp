@@ -125,6 +125,7 @@ std::string describeUniqueId (std::int32_t uniqueId)
 void prepareAsTheAdapterDoes (juce::AudioPluginInstance& direct, double sampleRate, int blockSize)
 {
     direct.prepareToPlay (rateBeforePreparation, blockSize);
+    direct.setPlayConfigDetails (2, 2, rateBeforePreparation, blockSize);
     direct.releaseResources();
     direct.prepareToPlay (sampleRate, blockSize);
 }

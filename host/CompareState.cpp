@@ -170,6 +170,7 @@ Section compareState (const Context& context)
 
     auto direct = context.newDirect (blockSize);
     direct->prepareToPlay (rate, blockSize);
+    direct->setPlayConfigDetails (2, 2, rate, blockSize);
     configure (*direct, context);
 
     const auto bank = readBank (*direct);
