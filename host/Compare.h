@@ -73,6 +73,20 @@ struct Context
 */
 void seedProcessRandom();
 
+/** Another seed for seedProcessRandom while it lives: a second direct render with it
+    tells whether the plug-in's output depends on the random numbers it draws.
+*/
+class ScopedRandomSeed
+{
+public:
+    explicit ScopedRandomSeed (unsigned int seed);
+    ~ScopedRandomSeed();
+
+private:
+    const unsigned int previous;
+    JUCE_DECLARE_NON_COPYABLE (ScopedRandomSeed)
+};
+
 /** The VST 2 effect behind a JUCE-hosted VST 2 instance. */
 AEffect& getEffect (juce::AudioPluginInstance& direct);
 

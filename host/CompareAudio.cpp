@@ -49,40 +49,41 @@ namespace
         return values == Values::allAtQuarter ? 0.25f : values == Values::allAtThreeQuarters ? 0.75f : random.nextFloat();
     }
 
-    /** Every parameter of both sides set, each through its host, in index order: to the
-        values asked for, or away from its value and back. The adapter probes the
-        parameters of the plug-in it wraps when it is made, and a plug-in whose DSP keeps
-        a trace of the order of its changes would otherwise start from another history.
-
-        A VST3 host hands each value to the controller at once and to the processor
-        again with the next block, in index order; JUCE's VST 2 hosting passes on a
-        value that differs from the one the plug-in gives back (which a plug-in that
-        rounds what it is given does). The direct side gets each final value that
-        second time too.
-    */
-    void setValues (juce::AudioPluginInstance& direct, HostedPlugin& adapter, Values values)
+    /** The value for each parameter: as it stands, or as the case asks. */
+    std::vector<float> chooseValues (juce::AudioPluginInstance& direct, Values values)
     {
         juce::Random random (7);
-        const auto adapterParameters = adapter.getOwnParameters();
-        const auto& directParameters = direct.getParameters();
-        const auto count = juce::jmin (directParameters.size(), adapterParameters.size());
-        std::vector<float> finalValues;
+        std::vector<float> chosen;
 
-        for (int i = 0; i < count; ++i)
+        for (auto* parameter : direct.getParameters())
+            chosen.push_back (values == Values::asTheyAre ? parameter->getValue() : valueFor (values, random));
+
+        return chosen;
+    }
+
+    /** Sets every parameter of one side through its host, in index order, away from its
+        value and then to the one chosen. The adapter probes the parameters of the
+        plug-in it wraps when it is made, and a plug-in whose DSP keeps a trace of the
+        order of its changes would otherwise start from another history. A VST3 host
+        hands each value to the controller at once and to the processor again with the
+        next block, in index order; JUCE's VST 2 hosting passes it on where it differs
+        from what the plug-in gives back (as a plug-in that rounds what it is given
+        does), so the direct side gets each final value a second time (repeat). The C
+        random generator is seeded first: plug-ins may draw from it when a value changes.
+    */
+    void setValues (const juce::Array<juce::AudioProcessorParameter*>& parameters, const std::vector<float>& chosen,
+                    bool repeat)
+    {
+        seedProcessRandom();
+
+        for (int i = 0; i < juce::jmin (parameters.size(), (int) chosen.size()); ++i)
         {
-            const auto current = directParameters[i]->getValue();
-            const auto away = std::fmod (current + 0.5f, 1.0f);
-            finalValues.push_back (values == Values::asTheyAre ? current : valueFor (values, random));
-
-            for (auto step : { away, finalValues.back() })
-            {
-                directParameters[i]->setValue (step);
-                adapterParameters[i]->setValue (step);
-            }
+            parameters[i]->setValue (std::fmod (parameters[i]->getValue() + 0.5f, 1.0f));
+            parameters[i]->setValue (chosen[(size_t) i]);
         }
 
-        for (int i = 0; i < count; ++i)
-            directParameters[i]->setValue (finalValues[(size_t) i]);
+        for (int i = 0; repeat && i < juce::jmin (parameters.size(), (int) chosen.size()); ++i)
+            parameters[i]->setValue (chosen[(size_t) i]);
     }
 
     bool setInputLayout (juce::AudioPluginInstance& adapter, bool monoInput)
@@ -98,65 +99,72 @@ namespace
         return adapter.setBusesLayout (layout);
     }
 
-    /** Both sides through one case; nothing when the adapter refuses its input layout. */
-    struct Rendered
+    struct DirectRender
     {
-        juce::AudioBuffer<float> direct, adapter;
+        juce::AudioBuffer<float> audio;
+        std::vector<float> chosenValues;
     };
 
-    std::optional<Rendered> runCase (const Context& context, const AudioCase& audioCase, const Signal& signal)
+    void selectProgram (juce::AudioPluginInstance& plugin, int program)
+    {
+        if (program >= 0)
+        {
+            seedProcessRandom();
+            plugin.setCurrentProgram (program);
+        }
+    }
+
+    /** The direct side through one case, from a fresh instance. */
+    DirectRender renderDirect (const Context& context, const AudioCase& audioCase, const Signal& signal)
     {
         auto direct = context.newDirect (audioCase.blockSize);
+        RenderPlayHead head (audioCase.rate, signalTempo);
+        direct->setPlayHead (&head);
+        prepareAsTheAdapterDoes (*direct, audioCase.rate, audioCase.blockSize);
+        selectProgram (*direct, audioCase.program);
+
+        DirectRender rendered;
+        rendered.chosenValues = chooseValues (*direct, audioCase.values);
+        setValues (direct->getParameters(), rendered.chosenValues, true);
+        rendered.audio = render (*direct, signal, audioCase.blockSize, audioCase.monoInput, head);
+        direct->releaseResources();
+        direct->setPlayHead (nullptr);
+        return rendered;
+    }
+
+    /** The adapter through one case, from a fresh instance; nothing when it refuses the
+        case's input layout.
+    */
+    std::optional<juce::AudioBuffer<float>> renderAdapter (const Context& context, const AudioCase& audioCase,
+                                                           const Signal& signal, const std::vector<float>& chosenValues)
+    {
         auto adapter = context.newAdapter (audioCase.rate, audioCase.blockSize);
         auto& instance = adapter->getInstance();
 
         if (! setInputLayout (instance, audioCase.monoInput))
             return std::nullopt;
 
-        RenderPlayHead directHead (audioCase.rate, signalTempo), adapterHead (audioCase.rate, signalTempo);
-        direct->setPlayHead (&directHead);
-        instance.setPlayHead (&adapterHead);
-        prepareAsTheAdapterDoes (*direct, audioCase.rate, audioCase.blockSize);
+        RenderPlayHead head (audioCase.rate, signalTempo);
+        instance.setPlayHead (&head);
         instance.prepareToPlay (audioCase.rate, audioCase.blockSize);
+        selectProgram (instance, audioCase.program);
+        setValues (adapter->getOwnParameters(), chosenValues, false);
 
-        if (audioCase.program >= 0)
-        {
-            direct->setCurrentProgram (audioCase.program);
-            instance.setCurrentProgram (audioCase.program);
-        }
-
-        setValues (*direct, *adapter, audioCase.values);
-
-        Rendered rendered { render (*direct, signal, audioCase.blockSize, audioCase.monoInput, directHead),
-                            render (instance, signal, audioCase.blockSize, audioCase.monoInput, adapterHead) };
+        auto audio = render (instance, signal, audioCase.blockSize, audioCase.monoInput, head);
         instance.releaseResources();
-        direct->releaseResources();
         instance.setPlayHead (nullptr);
-        direct->setPlayHead (nullptr);
-        return rendered;
+        return audio;
     }
 
-    /** The first case rendered by two direct instances. */
-    Difference compareDirectInstances (const Context& context, const AudioCase& audioCase, const Signal& signal)
+    /** Where the adapter differs: whether the plug-in differs from itself as much, in a
+        second direct instance that draws other random numbers.
+    */
+    bool differsFromItself (const Context& context, const AudioCase& audioCase, const Signal& signal,
+                            const juce::AudioBuffer<float>& firstRender)
     {
-        juce::AudioBuffer<float> outputs[2];
-
-        for (auto& output : outputs)
-        {
-            auto direct = context.newDirect (audioCase.blockSize);
-            RenderPlayHead head (audioCase.rate, signalTempo);
-            direct->setPlayHead (&head);
-            prepareAsTheAdapterDoes (*direct, audioCase.rate, audioCase.blockSize);
-
-            if (audioCase.program >= 0)
-                direct->setCurrentProgram (audioCase.program);
-
-            output = render (*direct, signal, audioCase.blockSize, audioCase.monoInput, head);
-            direct->releaseResources();
-            direct->setPlayHead (nullptr);
-        }
-
-        return findLargestDifference (outputs[0], outputs[1]);
+        ScopedRandomSeed otherSeed (2);
+        const auto again = renderDirect (context, audioCase, signal);
+        return ! context.isWithinTolerance (findLargestDifference (firstRender, again.audio).largest);
     }
 
     std::vector<AudioCase> listCases (const Context& context)
@@ -201,6 +209,8 @@ Section compareAudio (const Context& context)
     for (auto rate : rates)
         signals[rate] = makeSignal (rate);
 
+    auto anyDiffers = false, anyNonDeterministic = false;
+
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const auto& audioCase = cases[i];
@@ -208,9 +218,10 @@ Section compareAudio (const Context& context)
         context.progress ("audio: case " + std::to_string (i + 1) + " of " + std::to_string (cases.size()));
 
         auto row = describeCase (audioCase);
-        const auto rendered = runCase (context, audioCase, signal);
+        const auto direct = renderDirect (context, audioCase, signal);
+        const auto adapter = renderAdapter (context, audioCase, signal, direct.chosenValues);
 
-        if (! rendered.has_value())
+        if (! adapter.has_value())
         {
             const auto note = "the adapter refuses a " + row[2] + " input: not compared";
 
@@ -220,22 +231,24 @@ Section compareAudio (const Context& context)
             continue;
         }
 
-        const auto difference = findLargestDifference (rendered->direct, rendered->adapter);
+        const auto difference = findLargestDifference (direct.audio, *adapter);
+        const auto matches = context.isWithinTolerance (difference.largest);
+        const auto ownDoing = ! matches && differsFromItself (context, audioCase, signal, direct.audio);
         row.push_back (formatDecibels (difference.largest));
         row.push_back (describeWhere (difference, signal));
-        section.addRow (std::move (row), context.isWithinTolerance (difference.largest));
+        row.push_back (matches ? "matches" : ownDoing ? "non-deterministic" : "DIFFERS");
+        section.rows.push_back (std::move (row));
+        anyDiffers = anyDiffers || (! matches && ! ownDoing);
+        anyNonDeterministic = anyNonDeterministic || ownDoing;
     }
 
-    const auto own = compareDirectInstances (context, cases.front(), signals[cases.front().rate]);
     section.summary = std::to_string (section.rows.size()) + " cases";
+    section.status = anyDiffers ? Status::differs : anyNonDeterministic ? Status::nonDeterministic : Status::matches;
 
-    if (! context.isWithinTolerance (own.largest))
-    {
-        section.status = Status::nonDeterministic;
-        section.notes.push_back ("two direct instances of the plug-in differ by " + formatDecibels (own.largest) + " at "
-                                 + describeWhere (own, signals[cases.front().rate])
-                                 + ": its output does not repeat itself (random modulation, dither); give --tolerance-db");
-    }
+    if (anyNonDeterministic)
+        section.notes.push_back ("in a non-deterministic case a second direct instance of the plug-in, drawing other random "
+                                 "numbers, differs from the first as much: its output does not repeat itself (noise, "
+                                 "random modulation, dither); give --tolerance-db");
 
     return section;
 }

@@ -41,10 +41,18 @@ namespace
     constexpr double rateBeforePreparation = 44100.0;
 }
 
+namespace
+{
+    unsigned int processRandomSeed = 1;
+}
+
 void seedProcessRandom()
 {
-    std::srand (1);
+    std::srand (processRandomSeed);
 }
+
+ScopedRandomSeed::ScopedRandomSeed (unsigned int seed) : previous (processRandomSeed)    { processRandomSeed = seed; }
+ScopedRandomSeed::~ScopedRandomSeed()                                                   { processRandomSeed = previous; }
 
 std::unique_ptr<juce::AudioPluginInstance> Context::newDirect (int blockSize) const
 {
