@@ -39,6 +39,7 @@ namespace
 {
     // The rate at which the adapter prepares the plug-in it wraps when it is made.
     constexpr double rateBeforePreparation = 44100.0;
+    constexpr float valueTolerance = 1.0e-6f;
 }
 
 namespace
@@ -157,7 +158,9 @@ std::string findDifferentValue (juce::AudioPluginInstance& direct, HostedPlugin&
     {
         const auto expected = directParameters[i]->getValue(), got = adapterParameters[i]->getValue();
 
-        if (expected != got)
+        // A plug-in that keeps its values in other units may give back a value a step
+        // of the last float digit away once it has been saved and restored.
+        if (std::abs (expected - got) > valueTolerance)
             return quoted (directParameters[i]->getName (1024)) + " is " + formatNumber (got, 6) + ", expected "
                    + formatNumber (expected, 6);
     }

@@ -97,6 +97,48 @@ namespace
         return bank;
     }
 
+    /** The bank into a plug-in as a VST 2 host reopens a project with it: the chunk, or
+        each program's name and values, then the program the bank names.
+    */
+    void restoreBank (juce::AudioPluginInstance& direct, const vst2banks::Bank& bank)
+    {
+        auto& effect = getEffect (direct);
+
+        if (! bank.chunk.empty())
+        {
+            auto chunk = bank.chunk;
+            effect.dispatcher (&effect, effSetChunk, 0, (intptr_t) chunk.size(), chunk.data(), 0.0f);
+        }
+
+        for (int p = 0; p < (int) bank.programs.size(); ++p)
+        {
+            auto& program = bank.programs[(size_t) p];
+            effect.dispatcher (&effect, effSetProgram, 0, p, nullptr, 0.0f);
+            auto name = program.name;
+            effect.dispatcher (&effect, effSetProgramName, 0, 0, name.data(), 0.0f);
+
+            for (int i = 0; i < (int) program.values.size() && i < effect.numParams; ++i)
+                effect.setParameter (&effect, i, program.values[(size_t) i]);
+        }
+
+        if (effect.numPrograms > 1)
+            effect.dispatcher (&effect, effSetProgram, 0, bank.currentProgram, nullptr, 0.0f);
+    }
+
+    /** A fresh instance reopened from the bank, prepared as the adapter prepares the
+        plug-in it wraps around a restore.
+    */
+    std::unique_ptr<juce::AudioPluginInstance> reopen (const Context& context, const vst2banks::Bank& bank)
+    {
+        auto direct = context.newDirect (blockSize);
+        direct->prepareToPlay (rate, blockSize);
+        direct->setPlayConfigDetails (2, 2, rate, blockSize);
+        restoreBank (*direct, bank);
+        direct->releaseResources();
+        direct->prepareToPlay (rate, blockSize);
+        return direct;
+    }
+
     //==============================================================================
     struct Expected
     {
@@ -110,7 +152,8 @@ namespace
         adapter.refreshParameterValues();
         auto& instance = adapter.getInstance();
         const auto values = findDifferentValue (expected.direct, adapter);
-        section.addRow ({ what, "values", "as the VST 2 instance had them", values.empty() ? "the same" : values }, values.empty());
+        section.addRow ({ what, "values", "as the VST 2 plug-in reopened from the bank has them", values.empty() ? "the same" : values },
+                        values.empty());
 
         const auto program = instance.getCurrentProgram();
         section.addRow ({ what, "program", std::to_string (expected.program), std::to_string (program) },
@@ -137,7 +180,7 @@ namespace
         const auto expected = render (direct, signal, blockSize, false, directHead);
         const auto got = render (instance, signal, blockSize, false, adapterHead);
         const auto difference = findLargestDifference (expected, got);
-        section.addRow ({ what, "audio", "as the VST 2 instance sounds",
+        section.addRow ({ what, "audio", "as the VST 2 plug-in reopened from the bank sounds",
                           formatDecibels (difference.largest)
                               + (difference.sample >= 0 ? ", " + describeWhere (difference, signal) : std::string()) },
                         context.isWithinTolerance (difference.largest));
@@ -168,20 +211,23 @@ Section compareState (const Context& context)
     section.name = "state";
     section.columns = { "state", "check", "expected", "adapter", "result" };
 
-    auto direct = context.newDirect (blockSize);
-    direct->prepareToPlay (rate, blockSize);
-    direct->setPlayConfigDetails (2, 2, rate, blockSize);
-    configure (*direct, context);
+    // The VST 2 instance as a project left it, and the bank its host stored for it.
+    vst2banks::Bank bank;
+    {
+        auto stored = context.newDirect (blockSize);
+        stored->prepareToPlay (rate, blockSize);
+        stored->setPlayConfigDetails (2, 2, rate, blockSize);
+        configure (*stored, context);
+        bank = readBank (*stored);
+    }
 
-    const auto bank = readBank (*direct);
     const auto file = vst2banks::writeBank (bank, 2);
     section.summary = std::string (bank.chunk.empty() ? "a bank of " + std::to_string (bank.programs.size()) + " programs"
                                                       : "a bank chunk of " + std::to_string (bank.chunk.size()) + " bytes")
                       + " behind 'VstW'";
 
-    // The adapter prepares what it wraps when it is made, and again when its host does.
-    direct->releaseResources();
-    direct->prepareToPlay (rate, blockSize);
+    // What a VST 2 host makes of that bank is what the adapter must make of it.
+    auto direct = reopen (context, bank);
 
     std::unique_ptr<HostedPlugin> handedOver;
 
@@ -194,11 +240,14 @@ Section compareState (const Context& context)
         if (adapter == nullptr)
             continue;
 
-        compareRestored (what, { *direct, direct->getCurrentProgram(), bypassed }, *adapter, section);
-
+        // The sound first: reading the values back goes through a save and restore of the
+        // adapter's state, which a plug-in that keeps its values in text may round.
         if (! bypassed)
             compareSound (what, *direct, *adapter, section, context);
-        else
+
+        compareRestored (what, { *direct, direct->getCurrentProgram(), bypassed }, *adapter, section);
+
+        if (bypassed)
             handedOver = std::move (adapter);
     }
 
