@@ -6,8 +6,9 @@
 #   -DSOURCE_DIR=<project> -DTOOLCHAIN=<toolchain file> -DWORK_DIR=<scratch folder>
 #   -DNINJA=<ninja> [-DSTEP=deliverables|tests|resources] (default: all three)
 #
-# deliverables: the adapters and the uninstaller alone, with FST given as an FST
-#               release's folder, as on macOS; each bundle and the application checked.
+# deliverables: the adapters, the uninstaller and vst3-host, with FST given as an FST
+#               release's folder, as on macOS; each bundle, its module info's build
+#               step, the application and vst3-host's commands checked.
 # tests:        the default configuration (tests, host tool, stand-ins, benchmarks),
 #               under the asan preset's sanitizer flags, configures with the suites
 #               that run on macOS, and no command anywhere in it uses a GNU-only linker
@@ -255,6 +256,33 @@ function (check_uninstaller tree)
     set (failures ${failures} PARENT_SCOPE)
 endfunction()
 
+# vst3-host with the commands that run on macOS (JUCE's hosting), and without the two
+# that read bundles through the Linux-only VST3 harness.
+function (check_host tree)
+    ninja_commands ("${tree}" vst3-host commands)
+    split_commands ("${commands}" "/vst3-host" compiles link)
+
+    foreach (command IN ITEMS Compare Render State Generate Plot)
+        if (NOT compiles MATCHES "-c [^ ;]*/host/${command}Command\\.cpp")
+            fail ("vst3-host: ${command}Command.cpp is not compiled for macOS")
+        endif()
+    endforeach()
+    foreach (command IN ITEMS Info Editor)
+        if (compiles MATCHES "/host/${command}Command\\.cpp")
+            fail ("vst3-host: ${command}Command.cpp, which needs the Linux-only harness, is compiled for macOS")
+        endif()
+    endforeach()
+    if (compiles MATCHES "/vst3harness/")
+        fail ("vst3-host: the Linux-only VST3 harness is compiled for macOS")
+    endif()
+
+    foreach (command IN LISTS compiles link)
+        check_architecture_and_minimum ("vst3-host" "${command}" 10.13)
+    endforeach()
+    check_no_gnu_linker_flags ("vst3-host link" "${link}")
+    set (failures ${failures} PARENT_SCOPE)
+endfunction()
+
 # Placeholders for the maker's compiled interface file and script classes.
 set (resources "${WORK_DIR}/resources/MainMenu.nib" "${WORK_DIR}/resources/Uninstall.scpt")
 foreach (resource IN LISTS resources)
@@ -263,7 +291,8 @@ endforeach()
 file (WRITE "${WORK_DIR}/resources.cmake" "set (AMBREL_UNINSTALLER_RESOURCES \"${resources}\" CACHE STRING \"\")\n")
 set (withResources -C "${WORK_DIR}/resources.cmake")
 
-set (deliverablesOnly -DADAPTER_BUILD_TESTS=OFF -DADAPTER_BUILD_HOST_TOOL=OFF
+# What README.md's macOS build configures: the deliverables and vst3-host.
+set (deliverablesOnly -DADAPTER_BUILD_TESTS=OFF
                       -DADAPTER_BUILD_STANDIN_PLUGINS=OFF -DADAPTER_BUILD_BENCHMARKS=OFF)
 
 if ("deliverables" IN_LIST STEP)
@@ -278,6 +307,7 @@ if ("deliverables" IN_LIST STEP)
         check_module_info ("${tree}" ${product})
     endforeach()
     check_uninstaller ("${tree}")
+    check_host ("${tree}")
 
     ninja_commands ("${tree}" all everything)
     foreach (command IN LISTS everything)

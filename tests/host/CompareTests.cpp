@@ -292,8 +292,10 @@ TEST_P (HostCompareRealPluginTest, EverySectionMatchesButOldProjects)
         expectStatuses (c, statuses);
 
         for (auto& row : c.result["sections"][2]["rows"])
-            if (row[4] == "the program's")
-                EXPECT_EQ (row.back(), "matches") << row.dump();
+        {
+            const auto programsOwnValues = row[4] == "the program's";
+            EXPECT_TRUE (! programsOwnValues || row.back() == "matches") << row.dump();
+        }
 
         return;
     }
