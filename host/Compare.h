@@ -113,6 +113,9 @@ void processSilence (juce::AudioPluginInstance& instance, int numSamples);
 */
 std::string findDifferentValue (juce::AudioPluginInstance& direct, HostedPlugin& adapter);
 
+/** "1 program", "3 programs". */
+std::string countOf (std::size_t count, const std::string& thing);
+
 /** Formatting for the tables. */
 std::string formatNumber (double value, int decimals = 4);
 std::string formatDecibels (double linear);

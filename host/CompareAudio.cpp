@@ -242,7 +242,7 @@ Section compareAudio (const Context& context)
         anyNonDeterministic = anyNonDeterministic || ownDoing;
     }
 
-    section.summary = std::to_string (section.rows.size()) + " cases";
+    section.summary = countOf (section.rows.size(), "case");
     section.status = anyDiffers ? Status::differs : anyNonDeterministic ? Status::nonDeterministic : Status::matches;
 
     if (anyNonDeterministic)

@@ -211,9 +211,9 @@ namespace
         header.lines = { "Comparing " + context.bundlePath + " with the VST 2 plug-in " + context.vst2Path,
                          "  adapter:       component class " + context.componentClassId + ", loads its plug-in from " + adapterPath,
                          "  VST 2 plug-in: " + header.pluginName + ", unique ID " + describeUniqueId (effect.uniqueID) + ", version "
-                             + std::to_string (effect.version) + ", " + std::to_string (effect.numParams) + " parameters, "
-                             + std::to_string (effect.numPrograms) + " programs, " + std::to_string (effect.numInputs)
-                             + " inputs, " + std::to_string (effect.numOutputs) + " outputs"
+                             + std::to_string (effect.version) + ", " + countOf ((size_t) juce::jmax (0, effect.numParams), "parameter") + ", "
+                             + countOf ((size_t) juce::jmax (0, effect.numPrograms), "program") + ", " + countOf ((size_t) juce::jmax (0, effect.numInputs), "input")
+                             + ", " + countOf ((size_t) juce::jmax (0, effect.numOutputs), "output")
                              + ((effect.flags & effFlagsProgramChunks) != 0 ? ", keeps its state in chunks" : "") };
 
         if (effect.numInputs != 2 || effect.numOutputs != 2)

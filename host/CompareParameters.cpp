@@ -179,12 +179,12 @@ Section compareParameters (const Context& context)
     for (int i = 0; i < count; ++i)
         compareOne (i, *directParameters[i], *adapterParameters[i], ids[(size_t) i], section);
 
-    section.summary = std::to_string (directParameters.size()) + " parameters";
+    section.summary = countOf ((size_t) directParameters.size(), "parameter");
 
     if (directParameters.size() != adapterParameters.size())
     {
         section.status = Status::differs;
-        section.notes.push_back ("the plug-in has " + std::to_string (directParameters.size()) + " parameters, the adapter shows "
+        section.notes.push_back ("the plug-in has " + countOf ((size_t) directParameters.size(), "parameter") + ", the adapter shows "
                                  + std::to_string (adapterParameters.size()));
     }
 

@@ -69,13 +69,13 @@ Section comparePrograms (const Context& context)
     adapter->getInstance().prepareToPlay (rate, blockSize);
 
     const auto numPrograms = direct->getNumPrograms(), adapterPrograms = adapter->getInstance().getNumPrograms();
-    section.summary = std::to_string (numPrograms) + " programs, " + std::to_string (context.programs.size()) + " compared";
+    section.summary = countOf ((size_t) juce::jmax (0, numPrograms), "program") + ", " + std::to_string (context.programs.size()) + " compared";
 
     // JUCE shows a plug-in without programs as one without a name.
     if (juce::jmax (1, numPrograms) != juce::jmax (1, adapterPrograms))
     {
         section.status = Status::differs;
-        section.notes.push_back ("the plug-in has " + std::to_string (numPrograms) + " programs, the adapter shows "
+        section.notes.push_back ("the plug-in has " + countOf ((size_t) juce::jmax (0, numPrograms), "program") + ", the adapter shows "
                                  + std::to_string (adapterPrograms));
     }
     else if (numPrograms > 1)

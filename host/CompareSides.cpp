@@ -169,6 +169,11 @@ std::string findDifferentValue (juce::AudioPluginInstance& direct, HostedPlugin&
 }
 
 //==============================================================================
+std::string countOf (std::size_t count, const std::string& thing)
+{
+    return std::to_string (count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 std::string formatNumber (double value, int decimals)
 {
     std::ostringstream s;

@@ -222,7 +222,7 @@ Section compareState (const Context& context)
     }
 
     const auto file = vst2banks::writeBank (bank, 2);
-    section.summary = std::string (bank.chunk.empty() ? "a bank of " + std::to_string (bank.programs.size()) + " programs"
+    section.summary = std::string (bank.chunk.empty() ? "a bank of " + countOf (bank.programs.size(), "program")
                                                       : "a bank chunk of " + std::to_string (bank.chunk.size()) + " bytes")
                       + " behind 'VstW'";
 

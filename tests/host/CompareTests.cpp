@@ -216,6 +216,36 @@ TEST_P (HostCompareTest, APluginThatDoesNotLoadHasItsOwnStatusAndMessage)
     }
 }
 
+TEST_P (HostCompareTest, TheOldIdComesFromTheUniqueIdAndTheFirstNineBytesOfTheEffectName)
+{
+    // The test plug-in with unique ID 'QnMb' (516E4D62) and the name given.
+    struct Case
+    {
+        std::string name, idEnd, note;
+    };
+
+    const std::vector<Case> cases {
+        { "Ambrel Delay Plus", "616D6272656C206465", "" },                       // A-Z lower, nine bytes
+        { "", "000000000000000000", "the plug-in gives no name: its ID ends in nine zero bytes" },
+        { "\xc3\x84mbrel", "C3846D6272656C0000", "bytes beyond ASCII: they go into the ID as they are" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = scriptedHost ({ { "--effect-name", c.name } },
+                                          { "compare", product().bundlePath, "--skip", "parameters", "--skip", "programs",
+                                            "--skip", "audio", "--skip", "state", "--no-progress" });
+
+        EXPECT_CONTAINS (result.out, "  565354516E4D62" + c.idEnd + "  ");
+
+        if (! c.note.empty())
+        {
+            EXPECT_CONTAINS (result.out, c.note);
+        }
+    }
+}
+
 TEST_P (HostCompareTest, ItsOptionsAreChecked)
 {
     putWrapped (Wrapped::testPlugin);
