@@ -288,23 +288,26 @@ static int run (const CommandLine& commandLine, Output output)
     const auto header = describe (context, *direct, adapterPath);
     context.programs = choosePrograms (commandLine.getValue ("--programs"), direct->getNumPrograms());
 
-    if (! adapterLoadedItsPlugin (*direct, *adapter))
-    {
-        const auto message = "the adapter did not load its VST 2 plug-in: it looked for " + adapterPath
-                             + " (vst3-host info shows what it presents)";
-        throw HostError (exitVst2NotLoaded, message);
-    }
-
     // The first direct instance lives until the end: it keeps the plug-in's library
     // loaded, which plug-ins that set up a toolkit when first loaded (GTK) need.
+    const auto adapterLoaded = adapterLoadedItsPlugin (*direct, *adapter);
     adapter.reset();
 
     std::vector<Section> sections;
+    Verdict verdict { exitVst2NotLoaded, "the adapter did not load its VST 2 plug-in: it looked for " + adapterPath
+                                             + " (vst3-host info shows what it presents)" };
 
-    for (auto& name : sectionNames)
-        sections.push_back (runSection (name, context, skipped));
+    if (adapterLoaded)
+    {
+        for (auto& name : sectionNames)
+            sections.push_back (runSection (name, context, skipped));
 
-    const auto verdict = decide (sections, header.pluginName);
+        verdict = decide (sections, header.pluginName);
+    }
+    else
+    {
+        output.err << "vst3-host: " << verdict.text << "\n";
+    }
 
     if (commandLine.has ("--json"))
     {
