@@ -5,15 +5,16 @@
 #
 # adapter_add_module_info (<product> <product file>)
 #
-#   Writes the module info into the product's bundle after each link of <product>_VST3,
-#   from the product file and products/Shared.cmake as they stand at build time.
+#   Makes the module info a file of the build: the output of a step that runs whenever
+#   it is missing or older than what it is made from (the product file,
+#   products/Shared.cmake and this writer), and that every build of <product>_VST3 runs
+#   first. A deleted module info comes back with the next build.
 #
 # cmake -DPRODUCT_FILE=<file> -DSHARED_FILE=<file> -DSDK_VERSION=<text> -DOUTPUT=<file>
 #       -P cmake/ModuleInfo.cmake
 #
 #   Writes one module info (what the build step runs). The file is JSON5 as VST3 hosts
-#   read it, written as plain JSON so that any JSON reader can check it; it is rewritten
-#   only when its content changes.
+#   read it, written as plain JSON so that any JSON reader can check it.
 
 # adapter_vst3_sdk_version (<out>): the SDK version that JUCE's VST3 wrapper gives every class.
 function (adapter_vst3_sdk_version out)
@@ -34,20 +35,42 @@ endfunction()
 
 # adapter_compatible_class_ids (<out>)
 #
-# The class IDs that the product's component replaces, as 32 hexadecimal digits each,
-# from the product settings in the caller's scope: the component class ID that VST3
-# hosts give a VST 2 plug-in, "VST", its unique ID (the product's plug-in code) in its
-# four bytes, then the first nine bytes of its effect name in lower case, padded with
-# zero bytes.
+# The class IDs that the product's component replaces, as 32 upper-case hexadecimal
+# digits each, from the product settings in the caller's scope. First the component
+# class ID that VST3 hosts give the product's VST 2 plug-in: "VST", its unique ID (the
+# product's plug-in code) in its four bytes, then the first nine bytes of its own
+# plug-in name (PRODUCT_VST2_NAME, the product name unless set) with A-Z in lower case
+# and every other byte as it is, padded with zero bytes (an empty name gives nine).
+# Then the further IDs of PRODUCT_OLD_CLASS_IDS, each once.
 function (adapter_compatible_class_ids out)
+    set (vst2Name "${PRODUCT_NAME}")
+    if (DEFINED PRODUCT_VST2_NAME)
+        set (vst2Name "${PRODUCT_VST2_NAME}")
+    endif()
+
     _hex (uniqueId "${PRODUCT_CODE}")
-    string (SUBSTRING "${PRODUCT_NAME}" 0 9 name)
+    string (SUBSTRING "${vst2Name}" 0 9 name)
     string (TOLOWER "${name}" name)
     _hex (name "${name}")
     string (LENGTH "${name}" length)
     math (EXPR padding "18 - ${length}")
     string (REPEAT "0" ${padding} zeros)
-    set (${out} "565354${uniqueId}${name}${zeros}" PARENT_SCOPE)
+    set (ids "565354${uniqueId}${name}${zeros}")
+
+    foreach (id IN LISTS PRODUCT_OLD_CLASS_IDS)
+        string (TOUPPER "${id}" id)
+        if (NOT id MATCHES "^[0-9A-F]+$")
+            message (FATAL_ERROR "PRODUCT_OLD_CLASS_IDS: '${id}' is not a class ID of 32 hexadecimal digits")
+        endif()
+        string (LENGTH "${id}" length)
+        if (NOT length EQUAL 32)
+            message (FATAL_ERROR "PRODUCT_OLD_CLASS_IDS: '${id}' is not a class ID of 32 hexadecimal digits")
+        endif()
+        list (APPEND ids "${id}")
+    endforeach()
+
+    list (REMOVE_DUPLICATES ids)
+    set (${out} "${ids}" PARENT_SCOPE)
 endfunction()
 
 function (adapter_add_module_info product productFile)
@@ -55,19 +78,29 @@ function (adapter_add_module_info product productFile)
     get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     set (sharedFile "${PROJECT_SOURCE_DIR}/products/Shared.cmake")
 
-    add_custom_command (TARGET ${product}_VST3 POST_BUILD
+    # JUCE names the bundle through properties of its shared-code target, expressions
+    # that an output of a build step may not hold: put their values in.
+    foreach (property IN ITEMS LIBRARY_OUTPUT_DIRECTORY JUCE_PRODUCT_NAME)
+        get_target_property (value ${product} ${property})
+        string (REPLACE "$<TARGET_PROPERTY:${product},${property}>" "${value}" bundle "${bundle}")
+    endforeach()
+    string (REGEX REPLACE "\\$<GENEX_EVAL:([^>]*\\$<CONFIG>)>" "\\1" bundle "${bundle}")
+
+    set (moduleInfo "${bundle}/Contents/Resources/moduleinfo.json")
+
+    add_custom_command (OUTPUT "${moduleInfo}"
         COMMAND "${CMAKE_COMMAND}"
                 "-DPRODUCT_FILE=${productFile}"
                 "-DSHARED_FILE=${sharedFile}"
                 "-DSDK_VERSION=${sdkVersion}"
-                "-DOUTPUT=${bundle}/Contents/Resources/moduleinfo.json"
+                "-DOUTPUT=${moduleInfo}"
                 -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+        DEPENDS "${productFile}" "${sharedFile}" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+        COMMENT "Writing the module info of ${product}.vst3"
         VERBATIM)
 
-    # A change of the settings or of this writer relinks the bundle, and so writes its
-    # module info anew.
-    set_property (TARGET ${product}_VST3 APPEND PROPERTY LINK_DEPENDS
-                  "${productFile}" "${sharedFile}" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+    add_custom_target (${product}_ModuleInfo DEPENDS "${moduleInfo}")
+    add_dependencies (${product}_VST3 ${product}_ModuleInfo)
 endfunction()
 
 #===========================================================================================
@@ -177,3 +210,7 @@ file (CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT "{
   ]
 }
 ")
+
+# file (CONFIGURE) leaves an unchanged file as it was: mark it as made now, so that the
+# build sees it newer than what it is made from.
+file (TOUCH_NOCREATE "${OUTPUT}")

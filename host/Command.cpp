@@ -93,17 +93,23 @@ std::string Option::describe() const
 //==============================================================================
 Argument Argument::named (std::string name)
 {
-    return { std::move (name), {} };
+    return { std::move (name), {}, false };
 }
 
 Argument Argument::oneOf (std::vector<std::string> words)
 {
-    return { {}, std::move (words) };
+    return { {}, std::move (words), false };
+}
+
+Argument Argument::optionalNamed (std::string name)
+{
+    return { std::move (name), {}, true };
 }
 
 std::string Argument::getSynopsis() const
 {
-    return choices.empty() ? name : join (choices, "|");
+    const auto synopsis = choices.empty() ? name : join (choices, "|");
+    return optional ? "[" + synopsis + "]" : synopsis;
 }
 
 //==============================================================================

@@ -66,11 +66,15 @@ struct Argument
     static Argument named (std::string name);
     static Argument oneOf (std::vector<std::string> words);
 
-    /** "BUNDLE.vst3", or "save|load". */
+    /** One that may be left out; only the last arguments may be. */
+    static Argument optionalNamed (std::string name);
+
+    /** "BUNDLE.vst3", "save|load", or "[PLUGIN]". */
     std::string getSynopsis() const;
 
     std::string name;
     std::vector<std::string> choices;       // empty: any text
+    bool optional = false;
 };
 
 /** Options that several commands take, described once in the help under a heading. */

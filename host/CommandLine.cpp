@@ -94,14 +94,16 @@ void CommandLine::parse (const std::vector<std::string>& args)
 void CommandLine::checkArguments() const
 {
     const auto count = command.arguments.size();
+    const auto required = (std::size_t) std::count_if (command.arguments.begin(), command.arguments.end(),
+                                                       [] (auto& argument) { return ! argument.optional; });
 
     if (positional.size() > count)
         throw HostError (exitUsage, "unexpected argument \"" + positional[count] + "\"; usage: " + command.getUsage());
 
-    if (positional.size() < count)
+    if (positional.size() < required)
         throw HostError (exitUsage, "missing arguments; usage: " + command.getUsage());
 
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < positional.size(); ++i)
     {
         const auto& choices = command.arguments[i].choices;
 

@@ -27,6 +27,9 @@ public:
     /** The positional argument; the command's declaration says there is one. */
     const std::string& getArgument (std::size_t index) const    { return positional.at (index); }
 
+    /** Whether an optional positional argument was given. */
+    bool hasArgument (std::size_t index) const noexcept         { return index < positional.size(); }
+
     bool has (const std::string& option) const;
 
     /** The last value given for the option. */

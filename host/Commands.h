@@ -21,6 +21,12 @@ Command makeStateCommand();
 Command makeEditorCommand();
 Command makeGenerateCommand();
 Command makePlotCommand();
+Command makeCompareCommand();
+
+/** The library inside a VST3 bundle for this platform (Contents/MacOS/<name> on macOS,
+    Contents/<architecture>-linux/<name>.so on Linux).
+*/
+std::string getBundleBinaryPath (const std::string& bundlePath);
 
 /** Fails with exitBundle unless the path is a directory holding the bundle's
     library for this platform.

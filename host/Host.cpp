@@ -1,8 +1,6 @@
 #include "Commands.h"
 #include "HostError.h"
 
-#include "Vst3Module.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -23,12 +21,25 @@ namespace
   4 a file cannot be read or written (audio, MIDI, state)
   5 no parameter or program of that name, or a value the parameter refuses
   6 no X display, or the editor cannot be shown
+  7 compare: a section differs (the adapter does not present the plug-in exactly)
+  8 compare: only old-projects differs (hosts will not move old projects to the adapter)
+  9 compare: the plug-in is not deterministic (two direct instances differ; see --tolerance-db)
+ 10 compare: the VST 2 plug-in could not be loaded, directly or by the adapter
 )";
 
     const std::vector<Command>& getCommands()
     {
-        static const std::vector<Command> commands { makeInfoCommand(), makeRenderCommand(), makeStateCommand(),
-                                                     makeEditorCommand(), makeGenerateCommand(), makePlotCommand() };
+        // info and editor read bundles through the VST3 harness, which is Linux code; the
+        // others host through JUCE and run wherever JUCE does.
+        static const std::vector<Command> commands {
+           #if VST3HOST_WITH_HARNESS
+            makeInfoCommand(),
+           #endif
+            makeRenderCommand(), makeStateCommand(),
+           #if VST3HOST_WITH_HARNESS
+            makeEditorCommand(),
+           #endif
+            makeGenerateCommand(), makePlotCommand(), makeCompareCommand() };
         return commands;
     }
 
@@ -139,6 +150,20 @@ namespace
 }
 
 //==============================================================================
+std::string getBundleBinaryPath (const std::string& bundlePath)
+{
+    const std::filesystem::path bundle (bundlePath);
+    const auto name = (bundle.has_filename() ? bundle : bundle.parent_path()).stem().string();
+
+   #if defined (__APPLE__)
+    return (bundle / "Contents" / "MacOS" / name).string();
+   #elif defined (__aarch64__)
+    return (bundle / "Contents" / "aarch64-linux" / (name + ".so")).string();
+   #else
+    return (bundle / "Contents" / "x86_64-linux" / (name + ".so")).string();
+   #endif
+}
+
 void checkBundle (const std::string& bundlePath)
 {
     namespace fs = std::filesystem;
@@ -149,7 +174,7 @@ void checkBundle (const std::string& bundlePath)
     if (! fs::is_directory (bundlePath))
         throw HostError (exitBundle, bundlePath + " is not a bundle (a VST3 bundle is a folder)");
 
-    const auto binary = vst3harness::Vst3Module::getBinaryPath (bundlePath);
+    const auto binary = getBundleBinaryPath (bundlePath);
 
     if (! fs::is_regular_file (binary))
         throw HostError (exitBundle, bundlePath + " is not a VST3 bundle for this platform: " + binary + " is missing");

@@ -17,7 +17,13 @@ enum ExitCode
     exitBundle        = 3,  // the bundle is missing or cannot be loaded
     exitFile          = 4,  // an audio, MIDI or state file cannot be read or written
     exitUnknownName   = 5,  // no parameter or program of that name, or a value it refuses
-    exitDisplay       = 6   // no X display, or the editor cannot be shown
+    exitDisplay       = 6,  // no X display, or the editor cannot be shown
+
+    // compare: what the release check found, when it ran to the end.
+    exitCompareDiffers        = 7,   // a section differs: the adapter does not present the plug-in exactly
+    exitOnlyOldProjectsDiffer = 8,   // every other section matches; old projects will not find the adapter
+    exitNonDeterministic      = 9,   // two direct instances of the plug-in give different audio
+    exitVst2NotLoaded         = 10   // the VST 2 plug-in could not be loaded, directly or by the adapter
 };
 
 /** A failure that ends the run with a message for the user and an exit code. */

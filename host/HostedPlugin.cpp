@@ -142,12 +142,16 @@ void HostedPlugin::restoreState (const std::string& presetPath)
     if (preset.getSize() < 4 || std::memcmp (preset.getData(), "VST3", 4) != 0)
         throw HostError (exitFile, presetPath + " is not a VST3 preset file: it does not start with \"VST3\"");
 
-    bool restored = false;
-    visitVst3Client (*instance, [&] (auto& client) { restored = client.setPreset (preset); });
-
-    if (! restored)
+    if (! setPreset (preset))
         throw HostError (exitFile, "the plug-in does not take the state in " + presetPath
                                      + " (another plug-in's, or damaged)");
+}
+
+bool HostedPlugin::setPreset (const juce::MemoryBlock& preset)
+{
+    bool restored = false;
+    visitVst3Client (*instance, [&] (auto& client) { restored = client.setPreset (preset); });
+    return restored;
 }
 
 juce::MemoryBlock HostedPlugin::getPreset() const
@@ -207,6 +211,31 @@ juce::Array<juce::AudioProcessorParameter*> HostedPlugin::getSettableParameters(
             settable.add (parameter);
 
     return settable;
+}
+
+juce::Array<juce::AudioProcessorParameter*> HostedPlugin::getOwnParameters() const
+{
+    juce::Array<juce::AudioProcessorParameter*> own;
+
+    for (auto* parameter : instance->getParameters())
+    {
+        if (parameter == instance->getBypassParameter())
+            break;
+
+        own.add (parameter);
+    }
+
+    return own;
+}
+
+juce::AudioProcessorParameter* HostedPlugin::getProgramParameter() const
+{
+    auto* bypass = instance->getBypassParameter();
+
+    if (bypass == nullptr || instance->getNumPrograms() <= 1)
+        return nullptr;
+
+    return instance->getParameters()[bypass->getParameterIndex() + 1];
 }
 
 juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& name) const

@@ -50,6 +50,11 @@ public:
     void selectProgram (const std::string& nameOrNumber);
     void setParameter (const std::string& assignment);
 
+    /** Hands a .vstpreset file's bytes to the plug-in as a host opens a preset; false
+        when it refuses them.
+    */
+    bool setPreset (const juce::MemoryBlock& preset);
+
     /** The state as a .vstpreset file's bytes. */
     juce::MemoryBlock getPreset() const;
 
@@ -63,6 +68,16 @@ public:
         itself (a new program's, for instance). Call it before showing values.
     */
     void refreshParameterValues();
+
+    /** The plug-in's own parameters: those before the bypass parameter, behind which
+        JUCE's VST3 wrapper adds its program parameter and MIDI CC stand-ins.
+    */
+    juce::Array<juce::AudioProcessorParameter*> getOwnParameters() const;
+
+    /** The program-change parameter that JUCE's VST3 wrapper puts right behind the
+        bypass parameter when there is more than one program; nullptr otherwise.
+    */
+    juce::AudioProcessorParameter* getProgramParameter() const;
 
     /** The parameters a person sets: neither JUCE's MIDI CC stand-ins nor hidden ones. */
     juce::Array<juce::AudioProcessorParameter*> getSettableParameters() const;

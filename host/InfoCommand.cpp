@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "PresetFile.h"
+#include "Table.h"
 
 #include "HarnessError.h"
 #include "Strings.h"
@@ -214,32 +215,6 @@ namespace
         std::ostringstream s;
         s << "0x" << std::hex << std::setw (8) << std::setfill ('0') << id;
         return s.str();
-    }
-
-    using TableRow = std::vector<std::string>;
-
-    /** Each column as wide as its longest cell and two spaces, and at least as wide
-        as asked, so that no cell runs into the next one.
-    */
-    std::vector<std::size_t> findColumnWidths (const std::vector<TableRow>& rows, std::vector<std::size_t> widths)
-    {
-        for (auto& row : rows)
-            for (std::size_t column = 0; column < row.size() && column < widths.size(); ++column)
-                widths[column] = std::max (widths[column], row[column].size() + 2);
-
-        return widths;
-    }
-
-    /** The cells padded to their columns' widths; the last one as it is. */
-    std::string joinCells (const TableRow& row, const std::vector<std::size_t>& widths)
-    {
-        std::string line;
-
-        for (std::size_t column = 0; column < row.size(); ++column)
-            line += column + 1 < row.size() ? row[column] + std::string (widths[column] - row[column].size(), ' ')
-                                            : row[column];
-
-        return line;
     }
 
     TableRow describeParameter (const Vst3Plugin& plugin, const Vst::ParameterInfo& info)

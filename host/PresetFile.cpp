@@ -38,6 +38,19 @@ namespace
         return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
     }
 
+    template <typename Integer>
+    void appendInteger (std::vector<std::uint8_t>& data, Integer value)
+    {
+        for (std::size_t i = 0; i < sizeof (Integer); ++i)
+            data.push_back ((std::uint8_t) ((std::uint64_t) value >> (8 * i)));
+    }
+
+    void appendId (std::vector<std::uint8_t>& data, const char* id)
+    {
+        for (int i = 0; i < 4; ++i)
+            data.push_back ((std::uint8_t) id[i]);
+    }
+
     constexpr std::size_t classIdSize = 32;
     constexpr std::size_t listOffsetPosition = 4 + 4 + classIdSize;
 }
@@ -94,6 +107,29 @@ PresetFile PresetFile::read (const std::string& path)
     {
         throw fail ("it ends too early");
     }
+}
+
+std::vector<std::uint8_t> PresetFile::write (const std::string& classIdToUse, const std::vector<std::uint8_t>& componentState)
+{
+    std::vector<std::uint8_t> data;
+    appendId (data, "VST3");
+    appendInteger<std::int32_t> (data, 1);
+
+    auto classId = classIdToUse;
+    classId.resize (classIdSize, '0');
+    data.insert (data.end(), classId.begin(), classId.end());
+
+    const auto componentOffset = (std::int64_t) (listOffsetPosition + 8);
+    const auto listOffset = componentOffset + (std::int64_t) componentState.size();
+    appendInteger<std::int64_t> (data, listOffset);
+    data.insert (data.end(), componentState.begin(), componentState.end());
+
+    appendId (data, "List");
+    appendInteger<std::int32_t> (data, 1);
+    appendId (data, "Comp");
+    appendInteger<std::int64_t> (data, componentOffset);
+    appendInteger<std::int64_t> (data, (std::int64_t) componentState.size());
+    return data;
 }
 
 } // namespace vst3host

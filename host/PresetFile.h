@@ -19,6 +19,11 @@ struct PresetFile
 
     /** Throws HostError (exitFile) for a file that cannot be read or is no preset. */
     static PresetFile read (const std::string& path);
+
+    /** A .vstpreset file holding a component state alone, as a host writes one: what a
+        host hands a component's setState when it opens the preset.
+    */
+    static std::vector<std::uint8_t> write (const std::string& classIdToUse, const std::vector<std::uint8_t>& componentState);
 };
 
 } // namespace vst3host

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "HostedPlugin.h"
+#include "Transport.h"
 
 #include <cmath>
 #include <ostream>
@@ -16,36 +17,6 @@ namespace vst3host
 namespace
 {
     constexpr double progressThresholdSeconds = 10.0;
-
-    //==============================================================================
-    /** The transport of a bounce: playing from the start at a fixed tempo in 4/4. */
-    class RenderPlayHead : public juce::AudioPlayHead
-    {
-    public:
-        RenderPlayHead (double rate, double bpmToUse) : sampleRate (rate), bpm (bpmToUse) {}
-
-        void setPosition (juce::int64 samples) noexcept     { position = samples; }
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            const auto seconds = (double) position / sampleRate;
-            const auto ppq = seconds * bpm / 60.0;
-
-            PositionInfo info;
-            info.setTimeInSamples (position);
-            info.setTimeInSeconds (seconds);
-            info.setBpm (bpm);
-            info.setTimeSignature (TimeSignature { 4, 4 });
-            info.setPpqPosition (ppq);
-            info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
-            info.setIsPlaying (true);
-            return info;
-        }
-
-    private:
-        const double sampleRate, bpm;
-        juce::int64 position = 0;
-    };
 
     //==============================================================================
     /** A bar on a terminal that fills as the render goes on. */

@@ -12,3 +12,10 @@ set (PRODUCT_CHANNEL_CONFIGS  "{2, 2}, {1, 2}")
 
 set (PRODUCT_BANK_PROGRAMS    128)
 set (PRODUCT_BANK_SLOTS       1024)
+
+# Old projects find the adapter through the class ID that VST3 hosts derive from the
+# VST 2 plug-in's unique ID (PRODUCT_CODE) and its own name. Where that name, as the
+# plug-in answers effGetEffectName, differs from PRODUCT_NAME, set it here:
+#   set (PRODUCT_VST2_NAME "...")
+# and list further class IDs the adapter takes the place of, 32 hex digits each:
+#   set (PRODUCT_OLD_CLASS_IDS <id> ...)

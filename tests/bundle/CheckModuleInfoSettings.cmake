@@ -1,6 +1,7 @@
 # Checks that the module info follows the product settings: writes it for a product
 # file as it stands and for a copy with name, version, plug-in code and categories
-# changed, and compares what each setting changed.
+# changed, and for one with the VST 2 plug-in's own name and further old IDs set, and
+# compares what each setting changed.
 #   -DWRITER=<cmake/ModuleInfo.cmake> -DPRODUCT_FILE=<file> -DSHARED_FILE=<file>
 #   -DSDK_VERSION=<text> -DWORK=<scratch folder>
 
@@ -29,8 +30,16 @@ set (PRODUCT_CODE \"Zq01\")
 set (PRODUCT_VST3_CATEGORIES Fx Tools)
 ")
 
+# The plug-in's own name where it differs from the product's, and further old IDs.
+file (WRITE "${WORK}/Renamed.cmake" "${product}
+set (PRODUCT_CODE \"Zq01\")
+set (PRODUCT_VST2_NAME \"Other Name, longer\")
+set (PRODUCT_OLD_CLASS_IDS 00112233445566778899aabbccddeeff 5653545A713031717A20656469746564)
+")
+
 write_module_info ("${PRODUCT_FILE}" original)
 write_module_info ("${WORK}/Edited.cmake" edited)
+write_module_info ("${WORK}/Renamed.cmake" renamed)
 
 set (failures "")
 
@@ -57,6 +66,11 @@ expect (edited "component ID" "ABCDEF019182FAEB514E444C5A713031" Classes 0 CID)
 expect (edited "controller ID" "ABCDEF011234ABCD514E444C5A713031" Classes 1 CID)
 expect (edited "new ID" "ABCDEF019182FAEB514E444C5A713031" Compatibility 0 New)
 expect (edited "old ID" "5653545A713031717A20656469746564" Compatibility 0 Old 0)
+
+expect (renamed "old ID from the plug-in's name" "5653545A7130316F74686572206E616D" Compatibility 0 Old 0)
+expect (renamed "further old ID" "00112233445566778899AABBCCDDEEFF" Compatibility 0 Old 1)
+expect (renamed "further old ID" "5653545A713031717A20656469746564" Compatibility 0 Old 2)
+expect (renamed "name" "${originalName}" Name)
 
 if (originalOld STREQUAL "" OR originalName STREQUAL "Qz Edited Name")
     list (APPEND failures "the original module info did not read: '${originalName}', '${originalOld}'")

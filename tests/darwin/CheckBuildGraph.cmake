@@ -6,8 +6,9 @@
 #   -DSOURCE_DIR=<project> -DTOOLCHAIN=<toolchain file> -DWORK_DIR=<scratch folder>
 #   -DNINJA=<ninja> [-DSTEP=deliverables|tests|resources] (default: all three)
 #
-# deliverables: the adapters and the uninstaller alone, with FST given as an FST
-#               release's folder, as on macOS; each bundle and the application checked.
+# deliverables: the adapters, the uninstaller and vst3-host, with FST given as an FST
+#               release's folder, as on macOS; each bundle, its module info's build
+#               step, the application and vst3-host's commands checked.
 # tests:        the default configuration (tests, host tool, stand-ins, benchmarks),
 #               under the asan preset's sanitizer flags, configures with the suites
 #               that run on macOS, and no command anywhere in it uses a GNU-only linker
@@ -183,6 +184,45 @@ function (check_adapter tree product)
     set (failures ${failures} PARENT_SCOPE)
 endfunction()
 
+# The module info: a file of the build, written by the module-info script from what it
+# is made from (so that a deleted or outdated one is written again), and written by
+# every build of the bundle.
+function (check_module_info tree product)
+    set (moduleInfo "${product}_artefacts/Release/VST3/${product}.vst3/Contents/Resources/moduleinfo.json")
+    execute_process (COMMAND "${NINJA}" -C "${tree}" -t query "${moduleInfo}"
+                     RESULT_VARIABLE result OUTPUT_VARIABLE query ERROR_VARIABLE errors)
+    if (NOT result EQUAL 0)
+        fail ("${product}: ${moduleInfo} is the output of no build step")
+        set (failures ${failures} PARENT_SCOPE)
+        return()
+    endif()
+
+    string (REGEX MATCH "input: [^\n]*" rule "${query}")
+    if (NOT rule STREQUAL "input: CUSTOM_COMMAND")
+        fail ("${product}: ${moduleInfo} is made by '${rule}', expected a custom command")
+    endif()
+    foreach (input IN ITEMS "products/${product}.cmake" "products/Shared.cmake" "cmake/ModuleInfo.cmake")
+        if (NOT query MATCHES "\n    ${SOURCE_DIR}/${input}\n")
+            fail ("${product}: the module info does not depend on ${input}")
+        endif()
+    endforeach()
+
+    ninja_commands ("${tree}" "${moduleInfo}" commands)
+    list (FILTER commands INCLUDE REGEX "-P ${SOURCE_DIR}/cmake/ModuleInfo\\.cmake")
+    list (LENGTH commands count)
+    if (NOT count EQUAL 1)
+        fail ("${product}: the module info is not written by cmake/ModuleInfo.cmake")
+    elseif (NOT commands MATCHES "-DPRODUCT_FILE=${SOURCE_DIR}/products/${product}\\.cmake .*-DOUTPUT=${tree}/${moduleInfo} ")
+        fail ("${product}: the module-info step does not write ${moduleInfo} from products/${product}.cmake")
+    endif()
+
+    ninja_commands ("${tree}" ${product}_VST3 bundleCommands)
+    if (NOT bundleCommands MATCHES "-DOUTPUT=${tree}/${moduleInfo} ")
+        fail ("${product}: building ${product}_VST3 does not write its module info")
+    endif()
+    set (failures ${failures} PARENT_SCOPE)
+endfunction()
+
 function (check_uninstaller tree)
     set (name Ambrel-Uninstaller)
     ninja_commands ("${tree}" ${name} commands)
@@ -216,6 +256,33 @@ function (check_uninstaller tree)
     set (failures ${failures} PARENT_SCOPE)
 endfunction()
 
+# vst3-host with the commands that run on macOS (JUCE's hosting), and without the two
+# that read bundles through the Linux-only VST3 harness.
+function (check_host tree)
+    ninja_commands ("${tree}" vst3-host commands)
+    split_commands ("${commands}" "/vst3-host" compiles link)
+
+    foreach (command IN ITEMS Compare Render State Generate Plot)
+        if (NOT compiles MATCHES "-c [^ ;]*/host/${command}Command\\.cpp")
+            fail ("vst3-host: ${command}Command.cpp is not compiled for macOS")
+        endif()
+    endforeach()
+    foreach (command IN ITEMS Info Editor)
+        if (compiles MATCHES "/host/${command}Command\\.cpp")
+            fail ("vst3-host: ${command}Command.cpp, which needs the Linux-only harness, is compiled for macOS")
+        endif()
+    endforeach()
+    if (compiles MATCHES "/vst3harness/")
+        fail ("vst3-host: the Linux-only VST3 harness is compiled for macOS")
+    endif()
+
+    foreach (command IN LISTS compiles link)
+        check_architecture_and_minimum ("vst3-host" "${command}" 10.13)
+    endforeach()
+    check_no_gnu_linker_flags ("vst3-host link" "${link}")
+    set (failures ${failures} PARENT_SCOPE)
+endfunction()
+
 # Placeholders for the maker's compiled interface file and script classes.
 set (resources "${WORK_DIR}/resources/MainMenu.nib" "${WORK_DIR}/resources/Uninstall.scpt")
 foreach (resource IN LISTS resources)
@@ -224,7 +291,8 @@ endforeach()
 file (WRITE "${WORK_DIR}/resources.cmake" "set (AMBREL_UNINSTALLER_RESOURCES \"${resources}\" CACHE STRING \"\")\n")
 set (withResources -C "${WORK_DIR}/resources.cmake")
 
-set (deliverablesOnly -DADAPTER_BUILD_TESTS=OFF -DADAPTER_BUILD_HOST_TOOL=OFF
+# What README.md's macOS build configures: the deliverables and vst3-host.
+set (deliverablesOnly -DADAPTER_BUILD_TESTS=OFF
                       -DADAPTER_BUILD_STANDIN_PLUGINS=OFF -DADAPTER_BUILD_BENCHMARKS=OFF)
 
 if ("deliverables" IN_LIST STEP)
@@ -234,9 +302,12 @@ if ("deliverables" IN_LIST STEP)
     set (tree "${WORK_DIR}/deliverables")
     configure_or_stop ("${tree}" ${deliverablesOnly} ${withResources}
                        "-DFST_INCLUDE_DIR=${WORK_DIR}/fst-release")
-    check_adapter ("${tree}" Ambrel)
-    check_adapter ("${tree}" Corvisk)
+    foreach (product IN ITEMS Ambrel Corvisk)
+        check_adapter ("${tree}" ${product})
+        check_module_info ("${tree}" ${product})
+    endforeach()
     check_uninstaller ("${tree}")
+    check_host ("${tree}")
 
     ninja_commands ("${tree}" all everything)
     foreach (command IN LISTS everything)

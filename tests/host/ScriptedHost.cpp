@@ -80,6 +80,7 @@ namespace
         else if (option == "--value-texts")     setValueTexts (plugin, value);
         else if (option == "--time-requests")   plugin.fn.tp_setTimeRequestInProcess (1, std::stoi (value));
         else if (option == "--fail")            plugin.setFailureMode (failureMode (value));
+        else if (option == "--effect-name")     plugin.setIdentity (value, "Quendal", value, ('Q' << 24) | ('n' << 16) | ('M' << 8) | 'b');
         else throw std::invalid_argument ("unknown script option " + option);
     }
 
