@@ -11,7 +11,10 @@
           like (a).
 
     Figures: processing cost per block, instantiation to the first processed block
-    for wrapped plug-ins with many parameters, resident memory per instance.
+    for wrapped plug-ins with many parameters, resident memory per instance, and one
+    further instance of a session set up in a host's order, phase by phase, against
+    the same plug-in through JUCE's VST 2 hosting (FurtherInstances.h), with the
+    stand-ins and with Dragonfly Room Reverb as Corvisk.
 
     Run without arguments it is the driver: it puts the plug-ins into the folder the
     bundles load from, measures each figure in a child process of its own (Google
@@ -20,6 +23,7 @@
 */
 
 #include "BenchmarkPaths.h"
+#include "FurtherInstances.h"
 #include "TestProducts.h"
 #include "support/Callgrind.h"
 #include "support/Children.h"
@@ -63,12 +67,13 @@ enum class Product { ambrel, corvisk, passThrough };
 enum class Path { adapter, juceVst2, rawVst2, nativeVst3 };
 enum class Layout { stereo, monoIn };
 
-// What the folder that the bundles load from holds during a part of the run.
-enum class Wrapped { standIns, testPlugin };
+// What the folder that the bundles load from holds during a part of the run: the
+// stand-ins, the test plug-in as Ambrel, Debian's Dragonfly Room Reverb as Corvisk.
+enum class Wrapped { standIns, testPlugin, dragonfly };
 
 const char* nameOf (Product p)    { return p == Product::ambrel ? "Ambrel" : p == Product::corvisk ? "Corvisk" : "PassThrough"; }
 const char* nameOf (Layout l)     { return l == Layout::stereo ? "stereo" : "mono-in"; }
-const char* nameOf (Wrapped w)    { return w == Wrapped::standIns ? "standins" : "testplugin"; }
+const char* nameOf (Wrapped w)    { return w == Wrapped::standIns ? "standins" : w == Wrapped::testPlugin ? "testplugin" : "dragonfly"; }
 
 const char* nameOf (Path p)
 {
@@ -129,7 +134,8 @@ void putIntoWrappedFolder (Wrapped contents)
         fs::copy_file (from, to, fs::copy_options::overwrite_existing);
     };
 
-    replace (builtProduct (Product::corvisk).standInPath, wrappedPath (Product::corvisk));
+    replace (contents == Wrapped::dragonfly ? benchmarkpaths::dragonflyRoomReverb : builtProduct (Product::corvisk).standInPath,
+             wrappedPath (Product::corvisk));
     replace (contents == Wrapped::standIns ? builtProduct (Product::ambrel).standInPath : testsupport::testPluginPath(),
              wrappedPath (Product::ambrel));
 }
@@ -607,6 +613,39 @@ int runInstantiationUnderCallgrind (Path path, int numParameters)
 }
 
 //==============================================================================
+/** The further-instance cases of a state of the folder; Dragonfly's only where it is installed. */
+std::vector<further::Case> furtherCases (Wrapped contents)
+{
+    std::vector<further::Case> cases;
+    const auto add = [&] (Product product, const std::string& wrapped)
+    {
+        const auto& built = builtProduct (product);
+        const auto reference = product == Product::corvisk ? benchmarkpaths::corviskReferenceBundle : benchmarkpaths::ambrelReferenceBundle;
+        cases.push_back ({ built.name, wrapped, built.name + "-" + wrapped, wrappedPath (product), built.bundlePath, reference });
+    };
+
+    if (contents == Wrapped::standIns)
+    {
+        add (Product::ambrel, "standin");
+        add (Product::corvisk, "standin");
+    }
+    else if (contents == Wrapped::dragonfly && fs::exists (benchmarkpaths::dragonflyRoomReverb))
+    {
+        add (Product::corvisk, "dragonfly");
+    }
+
+    return cases;
+}
+
+std::vector<further::Way> furtherWays (const further::Case& c)
+{
+    if (c.referenceBundlePath.empty())
+        return { further::Way::bundle, further::Way::juceVst2 };
+
+    return { further::Way::bundle, further::Way::referenceBundle, further::Way::juceVst2 };
+}
+
+//==============================================================================
 /** The driver: sets the folder up, runs the children, prints the tables. */
 class Driver
 {
@@ -631,10 +670,15 @@ public:
 
         int failures = 0;
 
-        for (auto contents : { Wrapped::standIns, Wrapped::testPlugin })
+        for (auto contents : { Wrapped::standIns, Wrapped::testPlugin, Wrapped::dragonfly })
         {
             putIntoWrappedFolder (contents);
-            failures += bench::runChildren ({ timingChild (contents) }, 1);
+
+            if (contents != Wrapped::dragonfly)
+                failures += bench::runChildren ({ timingChild (contents) }, 1);
+
+            // Wall times one process at a time; instruction counts side by side.
+            failures += bench::runChildren (furtherChildren (contents, false), 1);
             failures += bench::runChildren (measurementChildren (contents), parallel);
         }
 
@@ -650,6 +694,7 @@ public:
         printProcessing();
         printInstantiation();
         printMemory();
+        printFurtherInstances();
         printProfiles();
 
         if (failures > 0)
@@ -689,9 +734,37 @@ private:
         return { full, (fs::path (workFolder) / (tag + ".log")).string() };
     }
 
+    /** The further-instance children of a state of the folder: natively (wall time,
+        memory, counts) or under callgrind (instructions). */
+    std::vector<bench::Child> furtherChildren (Wrapped contents, bool underValgrind) const
+    {
+        std::vector<bench::Child> children;
+
+        for (const auto& c : furtherCases (contents))
+        {
+            for (auto way : furtherWays (c))
+            {
+                const auto tag = "further-" + c.label + "-" + further::nameOf (way) + (underValgrind ? "-cg" : "");
+                auto command = self ("further", tag);
+                command.insert (command.end(), { "--case=" + c.label, std::string ("--way=") + further::nameOf (way),
+                                                 "--instances=" + std::to_string (quick ? 2 : 21) });
+                children.push_back (underValgrind ? underCallgrind (command, tag)
+                                                  : bench::Child { command, (fs::path (workFolder) / (tag + ".log")).string() });
+            }
+        }
+
+        return children;
+    }
+
     std::vector<bench::Child> measurementChildren (Wrapped contents) const
     {
         std::vector<bench::Child> children;
+
+        if (! quick)
+        {
+            const auto further = furtherChildren (contents, true);
+            children.insert (children.end(), further.begin(), further.end());
+        }
 
         if (! quick)
         {
@@ -961,6 +1034,17 @@ private:
         }
     }
 
+    void printFurtherInstances() const
+    {
+        std::vector<further::Case> cases;
+
+        for (auto contents : { Wrapped::standIns, Wrapped::dragonfly })
+            for (const auto& c : furtherCases (contents))
+                cases.push_back (c);
+
+        further::print (cases, results, profiles, quick);
+    }
+
     void printProfile (const std::string& key, const std::string& title, int divisor, const std::string& unit) const
     {
         const auto found = profiles.find (key);
@@ -1040,6 +1124,28 @@ int runChild (int argc, char** argv, const std::string& child)
 
     if (child == "callgrind-instantiate")
         return runInstantiationUnderCallgrind (path(), std::stoi (bench::argumentValue (argc, argv, "parameters")));
+
+    if (child == "further")
+    {
+        const auto label = bench::argumentValue (argc, argv, "case");
+
+        for (auto contents : { Wrapped::standIns, Wrapped::dragonfly })
+        {
+            for (const auto& c : furtherCases (contents))
+            {
+                if (c.label != label)
+                    continue;
+
+                bench::Results results;
+                further::measure (c, further::parseWay (bench::argumentValue (argc, argv, "way")),
+                                  std::stoi (bench::argumentValue (argc, argv, "instances")), results);
+                results.append (resultsFile);
+                return 0;
+            }
+        }
+
+        throw std::runtime_error ("unknown further-instance case: " + label);
+    }
 
     if (child == "memory")
     {

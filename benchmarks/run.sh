@@ -25,7 +25,8 @@ done
 # juce_core stamps its compile time (__DATE__, __TIME__), which would make every build
 # of it a cache miss.
 export CCACHE_BASEDIR="$PWD" CCACHE_SLOPPINESS=time_macros
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DADAPTER_PLUGIN_FOLDER="$build/Quendal" > /dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DADAPTER_PLUGIN_FOLDER="$build/Quendal" \
+      -DADAPTER_BUILD_REFERENCE_BUNDLES=ON > /dev/null
 cmake --build "$build" --target AdapterBenchmarks AdapterStateBenchmarks
 
 {
