@@ -12,6 +12,7 @@ packages=(
     gobjc libxml2-utils
     xvfb xauth x11-utils fonts-dejavu-core
     lsp-plugins-vst dpf-plugins-vst
+    dragonfly-reverb-vst
     binutils file valgrind
     lintian
 )
