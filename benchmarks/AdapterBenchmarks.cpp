@@ -1020,17 +1020,19 @@ private:
 
         table.print (std::cout);
 
-        // What JUCE's VST3 wrapper adds for a plug-in that takes MIDI: a parameter object
-        // for every MIDI controller of every channel.
+        // What JUCE's VST3 wrapper adds for a plug-in that takes MIDI: a parameter for
+        // every MIDI controller of every channel, answered from a table by the corrected
+        // wrapper (vst3/corrections/21) where JUCE made a parameter object of each.
         for (auto product : { Product::ambrel, Product::corvisk })
         {
             const auto key = std::string (nameOf (product));
             const auto extra = results.get ("parameters/" + key + "/a") - results.get ("parameters/" + key + "/d");
 
             if (std::isfinite (extra))
-                std::cout << key << ": the adapter shows " << bench::format (extra) << " host parameters more than the native build; at "
-                          << sizeof (Steinberg::Vst::Parameter) << " bytes per parameter object (Steinberg::Vst::Parameter) that is "
-                          << bench::format (extra * (double) sizeof (Steinberg::Vst::Parameter) / 1.0e6, 2) << " MB per instance.\n";
+                std::cout << key << ": the adapter shows " << bench::format (extra) << " host parameters more than the native build "
+                          << "(JUCE's MIDI-controller parameters, without parameter objects of " << sizeof (Steinberg::Vst::Parameter)
+                          << " bytes each, " << bench::format (extra * (double) sizeof (Steinberg::Vst::Parameter) / 1.0e6, 2)
+                          << " MB, since vst3/corrections/21).\n";
         }
     }
 

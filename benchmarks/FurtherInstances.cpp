@@ -427,9 +427,20 @@ void measure (const Case& c, Way way, int count, bench::Results& results)
 namespace
 {
 
-/** Instructions of a phase inside the plug-in: for a bundle everything but the
-    benchmark's own code (the host's calls, streams and buffers); through JUCE's VST 2
-    hosting everything, JUCE's hosting included. */
+/** The counting replacements of the allocation and lock functions live in the benchmark
+    executable, but what they pass on to the C library is the caller's work. */
+bool isCountingReplacement (const std::string& function)
+{
+    static const std::vector<std::string> names { "malloc", "calloc", "realloc", "free", "memalign",
+                                                  "aligned_alloc", "posix_memalign", "pthread_mutex_lock" };
+    return std::find (names.begin(), names.end(), function) != names.end();
+}
+
+/** Instructions of a phase inside the plug-in: for a bundle everything but the host's
+    own work, which is the benchmark executable's code (the harness's calls, streams
+    and buffers) with what that code has the libraries do for it (copying a state into
+    the host's stream, clearing the host's structures); through JUCE's VST 2 hosting
+    everything, JUCE's hosting included. */
 double instructionsOf (const std::map<std::string, bench::callgrind::Profile>& profiles, const std::string& key,
                        const std::string& phase, Way way)
 {
@@ -441,10 +452,23 @@ double instructionsOf (const std::map<std::string, bench::callgrind::Profile>& p
     const auto& profile = found->second;
     auto total = (double) profile.total;
 
-    if (way != Way::juceVst2)
-        for (const auto& [object, cost] : profile.exclusiveByObject)
-            if (object.find ("AdapterBenchmarks") != std::string::npos)
-                total -= (double) cost;
+    if (way == Way::juceVst2)
+        return total;
+
+    const auto isHost = [] (const std::string& object) { return object.find ("AdapterBenchmarks") != std::string::npos; };
+
+    for (const auto& [object, cost] : profile.exclusiveByObject)
+        if (isHost (object))
+            total -= (double) cost;
+
+    for (const auto& [edge, call] : profile.calls)
+    {
+        const auto& [caller, callee] = edge;
+
+        if (isHost (caller.second) && ! isHost (callee.second) && ! isCountingReplacement (caller.first)
+             && callee.second.find (".vst3/") == std::string::npos)
+            total -= (double) call.inclusive;
+    }
 
     return total;
 }
@@ -457,7 +481,8 @@ void print (const std::vector<Case>& cases, const bench::Results& results,
     std::cout << "\n== 5. One further instance, set up in a host's order (instances kept alive) ==\n"
               << "(a) the bundle, (a0) the bundle without the VST3 wrapper's instance-cost corrections (its reference\n"
               << "bundle), (b) JUCE's VST 2 hosting doing the same work. Instructions inside the plug-in (callgrind;\n"
-              << "host code left out), wall time the median over the further instances of one process (us).\n";
+              << "the host's code and what the libraries do for it left out; all threads), wall time the median over\n"
+              << "the further instances of one process (us, host code included).\n";
 
     const auto nan = std::numeric_limits<double>::quiet_NaN();
 
