@@ -28,6 +28,7 @@
 #include "support/Callgrind.h"
 #include "support/Children.h"
 #include "support/Counters.h"
+#include "support/Process.h"
 #include "support/Reporter.h"
 #include "support/Table.h"
 #include "support/Vst2Direct.h"
@@ -138,18 +139,6 @@ void putIntoWrappedFolder (Wrapped contents)
              wrappedPath (Product::corvisk));
     replace (contents == Wrapped::standIns ? builtProduct (Product::ambrel).standInPath : testsupport::testPluginPath(),
              wrappedPath (Product::ambrel));
-}
-
-juce::PluginDescription describeVst2 (const std::string& path)
-{
-    // As the adapter describes its wrapped plug-in: no scan, the file and the format.
-    juce::PluginDescription description;
-    description.name = fs::path (path).stem().string();
-    description.pluginFormatName = "VST";
-    description.fileOrIdentifier = path;
-    description.numInputChannels = 2;
-    description.numOutputChannels = 2;
-    return description;
 }
 
 float testSignal (int channel, int sample)
@@ -281,7 +270,7 @@ public:
     {
         formats.addFormat (new juce::VSTPluginFormat());
         juce::String error;
-        instance = formats.createPluginInstance (describeVst2 (path), sampleRate, blockSize, error);
+        instance = formats.createPluginInstance (bench::describeVst2 (path), sampleRate, blockSize, error);
 
         if (instance == nullptr)
             throw std::runtime_error ("JUCE cannot load " + path + ": " + error.toStdString());
@@ -425,7 +414,7 @@ public:
     {
         formats.addFormat (new juce::VSTPluginFormat());
         juce::String error;
-        instance = formats.createPluginInstance (describeVst2 (path), sampleRate, blockSize, error);
+        instance = formats.createPluginInstance (bench::describeVst2 (path), sampleRate, blockSize, error);
 
         if (instance == nullptr)
             throw std::runtime_error ("JUCE cannot load " + path + ": " + error.toStdString());
@@ -457,14 +446,6 @@ std::shared_ptr<void> instantiate (Path path)
 }
 
 //==============================================================================
-long residentBytes()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf (_SC_PAGESIZE);
-}
-
 /** A fresh process's resident memory grown by count instances, each ready (active,
     one block processed); (a) loads its bundle once for all of them. */
 /** A fresh process's resident memory grown by count instances, each ready (active,
@@ -473,7 +454,7 @@ void measureMemory (Product product, Path path, int count, bool syncState, bench
 {
     vst3harness::PluginOptions options;
     options.syncControllerWithComponent = syncState;
-    const auto before = residentBytes();
+    const auto before = bench::residentBytes();
     std::vector<std::shared_ptr<void>> instances;
     std::shared_ptr<vst3harness::Vst3Module> module;
     int controllerParameters = 0;
@@ -496,7 +477,7 @@ void measureMemory (Product product, Path path, int count, bool syncState, bench
     }
 
     const auto key = std::string (nameOf (product)) + "/" + nameOf (path) + (syncState ? "" : "-nosync");
-    results.set ("memory/" + key + "/" + std::to_string (count), (double) (residentBytes() - before));
+    results.set ("memory/" + key + "/" + std::to_string (count), (double) (bench::residentBytes() - before));
     results.set ("parameters/" + key, controllerParameters);
 }
 

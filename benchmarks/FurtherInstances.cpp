@@ -1,6 +1,7 @@
 #include "FurtherInstances.h"
 
 #include "support/Counters.h"
+#include "support/Process.h"
 #include "support/Table.h"
 
 #include <HostApplication.h>
@@ -36,14 +37,6 @@ using namespace Steinberg;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 1024;
 constexpr int countedBlocks = 256;
-
-long residentBytes()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf (_SC_PAGESIZE);
-}
 
 /** Runs the phases one after the other, timing each and, when asked, making each a
     callgrind segment of its own. */
@@ -263,14 +256,8 @@ public:
     {
         clock.run ("create", [&]
         {
-            juce::PluginDescription description;
-            description.name = std::filesystem::path (path).stem().string();
-            description.pluginFormatName = "VST";
-            description.fileOrIdentifier = path;
-            description.numInputChannels = 2;
-            description.numOutputChannels = 2;
             juce::String error;
-            instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+            instance = formats.createPluginInstance (bench::describeVst2 (path), sampleRate, blockSize, error);
 
             if (instance == nullptr)
                 throw std::runtime_error ("JUCE cannot load " + path + ": " + error.toStdString());
@@ -341,7 +328,7 @@ void measureInstances (const std::function<std::unique_ptr<Instance>()>& makeIns
 
     const auto underValgrind = bench::callgrind::isRunningUnderValgrind();
     PhaseClock clock ("further/" + key + "/", underValgrind);
-    const auto before = residentBytes();
+    const auto before = bench::residentBytes();
 
     for (int i = 0; i < (underValgrind ? 1 : count); ++i)
     {
@@ -353,7 +340,7 @@ void measureInstances (const std::function<std::unique_ptr<Instance>()>& makeIns
     if (underValgrind)
         return;
 
-    results.set ("further-memory/" + key, (double) (residentBytes() - before) / count);
+    results.set ("further-memory/" + key, (double) (bench::residentBytes() - before) / count);
 
     for (const auto& [phase, times] : clock.times)
         results.set ("further-wall/" + key + "/" + phase, median (times));
@@ -475,71 +462,61 @@ double instructionsOf (const std::map<std::string, bench::callgrind::Profile>& p
 
 } // namespace
 
-void print (const std::vector<Case>& cases, const bench::Results& results,
-            const std::map<std::string, bench::callgrind::Profile>& profiles, bool quick)
+namespace
 {
-    std::cout << "\n== 5. One further instance, set up in a host's order (instances kept alive) ==\n"
-              << "(a) the bundle, (a0) the bundle without the VST3 wrapper's instance-cost corrections (its reference\n"
-              << "bundle), (b) JUCE's VST 2 hosting doing the same work. Instructions inside the plug-in (callgrind;\n"
-              << "the host's code and what the libraries do for it left out; all threads), wall time the median over\n"
-              << "the further instances of one process (us, host code included).\n";
 
+/** One case's phases, each way side by side, with the totals. */
+void printPhases (const Case& c, const bench::Results& results,
+                  const std::map<std::string, bench::callgrind::Profile>& profiles, bool quick)
+{
     const auto nan = std::numeric_limits<double>::quiet_NaN();
+    std::map<Way, double> irTotal, wallTotal;
+    bench::Table table ({ "phase", "Ir (a)", "Ir (a0)", "Ir (b)", "wall (a)", "wall (a0)", "wall (b)" });
 
-    for (const auto& c : cases)
+    for (const auto& row : bundlePhases())
     {
-        std::cout << "\n" << c.label << "\n";
-        bench::Table table ({ "phase", "Ir (a)", "Ir (a0)", "Ir (b)", "wall (a)", "wall (a0)", "wall (b)" });
-        std::map<Way, double> irTotal, wallTotal;
+        std::vector<std::pair<Way, std::string>> phases { { Way::bundle, row }, { Way::referenceBundle, row } };
 
-        const auto addRow = [&] (const std::string& row, const std::vector<std::pair<Way, std::string>>& phases)
+        for (const auto& direct : directPhases())
+            if (rowOfDirectPhase (direct) == row)
+                phases.push_back ({ Way::juceVst2, direct });
+
+        std::map<Way, std::string> ir, wall;
+
+        for (const auto& [way, phase] : phases)
         {
-            std::map<Way, double> ir, wall;
-
-            for (const auto& [way, phase] : phases)
-            {
-                const auto key = c.label + "/" + nameOf (way);
-                ir[way] = quick ? nan : instructionsOf (profiles, key, phase, way);
-                wall[way] = results.get ("further-wall/" + key + "/" + phase);
-                irTotal[way] += std::isfinite (ir[way]) ? ir[way] : 0.0;
-                wallTotal[way] += std::isfinite (wall[way]) ? wall[way] : 0.0;
-            }
-
-            const auto cell = [] (std::map<Way, double>& m, Way way, int decimals)
-            {
-                return m.count (way) > 0 ? bench::format (m[way], decimals) : std::string ("-");
-            };
-
-            table.add ({ row, cell (ir, Way::bundle, 0), cell (ir, Way::referenceBundle, 0), cell (ir, Way::juceVst2, 0),
-                         cell (wall, Way::bundle, 1), cell (wall, Way::referenceBundle, 1), cell (wall, Way::juceVst2, 1) });
-        };
-
-        for (const auto& phase : bundlePhases())
-        {
-            std::vector<std::pair<Way, std::string>> phases { { Way::bundle, phase }, { Way::referenceBundle, phase } };
-
-            for (const auto& direct : directPhases())
-                if (rowOfDirectPhase (direct) == phase)
-                    phases.push_back ({ Way::juceVst2, direct });
-
-            addRow (phase, phases);
+            const auto key = c.label + "/" + nameOf (way);
+            const auto instructions = quick ? nan : instructionsOf (profiles, key, phase, way);
+            const auto time = results.get ("further-wall/" + key + "/" + phase);
+            irTotal[way] += std::isfinite (instructions) ? instructions : 0.0;
+            wallTotal[way] += std::isfinite (time) ? time : 0.0;
+            ir[way] = bench::format (instructions);
+            wall[way] = bench::format (time, 1);
         }
 
-        const auto totalCell = [&] (std::map<Way, double>& m, Way way, int decimals)
-        {
-            return m[way] > 0 ? bench::format (m[way], decimals) : std::string ("-");
-        };
-
-        table.add ({ "total", totalCell (irTotal, Way::bundle, 0), totalCell (irTotal, Way::referenceBundle, 0),
-                     totalCell (irTotal, Way::juceVst2, 0), totalCell (wallTotal, Way::bundle, 1),
-                     totalCell (wallTotal, Way::referenceBundle, 1), totalCell (wallTotal, Way::juceVst2, 1) });
-        table.add ({ "total / (b)", bench::ratio (irTotal[Way::bundle], irTotal[Way::juceVst2]),
-                     bench::ratio (irTotal[Way::referenceBundle], irTotal[Way::juceVst2]), "1.00",
-                     bench::ratio (wallTotal[Way::bundle], wallTotal[Way::juceVst2]),
-                     bench::ratio (wallTotal[Way::referenceBundle], wallTotal[Way::juceVst2]), "1.00" });
-        table.print (std::cout);
+        const auto cell = [] (std::map<Way, std::string>& cells, Way way) { return cells.count (way) > 0 ? cells[way] : "-"; };
+        table.add ({ row, cell (ir, Way::bundle), cell (ir, Way::referenceBundle), cell (ir, Way::juceVst2),
+                     cell (wall, Way::bundle), cell (wall, Way::referenceBundle), cell (wall, Way::juceVst2) });
     }
 
+    const auto total = [] (std::map<Way, double>& totals, Way way, int decimals)
+    {
+        return totals[way] > 0 ? bench::format (totals[way], decimals) : std::string ("-");
+    };
+
+    table.add ({ "total", total (irTotal, Way::bundle, 0), total (irTotal, Way::referenceBundle, 0), total (irTotal, Way::juceVst2, 0),
+                 total (wallTotal, Way::bundle, 1), total (wallTotal, Way::referenceBundle, 1), total (wallTotal, Way::juceVst2, 1) });
+    table.add ({ "total / (b)", bench::ratio (irTotal[Way::bundle], irTotal[Way::juceVst2]),
+                 bench::ratio (irTotal[Way::referenceBundle], irTotal[Way::juceVst2]), "1.00",
+                 bench::ratio (wallTotal[Way::bundle], wallTotal[Way::juceVst2]),
+                 bench::ratio (wallTotal[Way::referenceBundle], wallTotal[Way::juceVst2]), "1.00" });
+
+    std::cout << "\n" << c.label << "\n";
+    table.print (std::cout);
+}
+
+void printMemoryAndCounts (const std::vector<Case>& cases, const bench::Results& results)
+{
     std::cout << "\nMemory per further instance (MB) and, on the last instance's audio thread, heap allocations /\n"
               << "releases / mutex locks per block (64 samples)\n";
     bench::Table table ({ "case", "(a)", "(a0)", "(b)", "(a)-(b)", "(a0)-(b)", "per block (a)", "per block (a0)", "per block (b)" });
@@ -561,6 +538,23 @@ void print (const std::vector<Case>& cases, const bench::Results& results,
     }
 
     table.print (std::cout);
+}
+
+} // namespace
+
+void print (const std::vector<Case>& cases, const bench::Results& results,
+            const std::map<std::string, bench::callgrind::Profile>& profiles, bool quick)
+{
+    std::cout << "\n== 5. One further instance, set up in a host's order (instances kept alive) ==\n"
+              << "(a) the bundle, (a0) the bundle without the VST3 wrapper's instance-cost corrections (its reference\n"
+              << "bundle), (b) JUCE's VST 2 hosting doing the same work. Instructions inside the plug-in (callgrind;\n"
+              << "the host's code and what the libraries do for it left out; all threads), wall time the median over\n"
+              << "the further instances of one process (us, host code included).\n";
+
+    for (const auto& c : cases)
+        printPhases (c, results, profiles, quick);
+
+    printMemoryAndCounts (cases, results);
 }
 
 } // namespace further
