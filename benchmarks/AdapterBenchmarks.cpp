@@ -11,7 +11,10 @@
           like (a).
 
     Figures: processing cost per block, instantiation to the first processed block
-    for wrapped plug-ins with many parameters, resident memory per instance.
+    for wrapped plug-ins with many parameters, resident memory per instance, and one
+    further instance of a session set up in a host's order, phase by phase, against
+    the same plug-in through JUCE's VST 2 hosting (FurtherInstances.h), with the
+    stand-ins and with Dragonfly Room Reverb as Corvisk.
 
     Run without arguments it is the driver: it puts the plug-ins into the folder the
     bundles load from, measures each figure in a child process of its own (Google
@@ -20,10 +23,12 @@
 */
 
 #include "BenchmarkPaths.h"
+#include "FurtherInstances.h"
 #include "TestProducts.h"
 #include "support/Callgrind.h"
 #include "support/Children.h"
 #include "support/Counters.h"
+#include "support/Process.h"
 #include "support/Reporter.h"
 #include "support/Table.h"
 #include "support/Vst2Direct.h"
@@ -63,12 +68,13 @@ enum class Product { ambrel, corvisk, passThrough };
 enum class Path { adapter, juceVst2, rawVst2, nativeVst3 };
 enum class Layout { stereo, monoIn };
 
-// What the folder that the bundles load from holds during a part of the run.
-enum class Wrapped { standIns, testPlugin };
+// What the folder that the bundles load from holds during a part of the run: the
+// stand-ins, the test plug-in as Ambrel, Debian's Dragonfly Room Reverb as Corvisk.
+enum class Wrapped { standIns, testPlugin, dragonfly };
 
 const char* nameOf (Product p)    { return p == Product::ambrel ? "Ambrel" : p == Product::corvisk ? "Corvisk" : "PassThrough"; }
 const char* nameOf (Layout l)     { return l == Layout::stereo ? "stereo" : "mono-in"; }
-const char* nameOf (Wrapped w)    { return w == Wrapped::standIns ? "standins" : "testplugin"; }
+const char* nameOf (Wrapped w)    { return w == Wrapped::standIns ? "standins" : w == Wrapped::testPlugin ? "testplugin" : "dragonfly"; }
 
 const char* nameOf (Path p)
 {
@@ -129,21 +135,10 @@ void putIntoWrappedFolder (Wrapped contents)
         fs::copy_file (from, to, fs::copy_options::overwrite_existing);
     };
 
-    replace (builtProduct (Product::corvisk).standInPath, wrappedPath (Product::corvisk));
+    replace (contents == Wrapped::dragonfly ? benchmarkpaths::dragonflyRoomReverb : builtProduct (Product::corvisk).standInPath,
+             wrappedPath (Product::corvisk));
     replace (contents == Wrapped::standIns ? builtProduct (Product::ambrel).standInPath : testsupport::testPluginPath(),
              wrappedPath (Product::ambrel));
-}
-
-juce::PluginDescription describeVst2 (const std::string& path)
-{
-    // As the adapter describes its wrapped plug-in: no scan, the file and the format.
-    juce::PluginDescription description;
-    description.name = fs::path (path).stem().string();
-    description.pluginFormatName = "VST";
-    description.fileOrIdentifier = path;
-    description.numInputChannels = 2;
-    description.numOutputChannels = 2;
-    return description;
 }
 
 float testSignal (int channel, int sample)
@@ -275,7 +270,7 @@ public:
     {
         formats.addFormat (new juce::VSTPluginFormat());
         juce::String error;
-        instance = formats.createPluginInstance (describeVst2 (path), sampleRate, blockSize, error);
+        instance = formats.createPluginInstance (bench::describeVst2 (path), sampleRate, blockSize, error);
 
         if (instance == nullptr)
             throw std::runtime_error ("JUCE cannot load " + path + ": " + error.toStdString());
@@ -419,7 +414,7 @@ public:
     {
         formats.addFormat (new juce::VSTPluginFormat());
         juce::String error;
-        instance = formats.createPluginInstance (describeVst2 (path), sampleRate, blockSize, error);
+        instance = formats.createPluginInstance (bench::describeVst2 (path), sampleRate, blockSize, error);
 
         if (instance == nullptr)
             throw std::runtime_error ("JUCE cannot load " + path + ": " + error.toStdString());
@@ -451,14 +446,6 @@ std::shared_ptr<void> instantiate (Path path)
 }
 
 //==============================================================================
-long residentBytes()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf (_SC_PAGESIZE);
-}
-
 /** A fresh process's resident memory grown by count instances, each ready (active,
     one block processed); (a) loads its bundle once for all of them. */
 /** A fresh process's resident memory grown by count instances, each ready (active,
@@ -467,7 +454,7 @@ void measureMemory (Product product, Path path, int count, bool syncState, bench
 {
     vst3harness::PluginOptions options;
     options.syncControllerWithComponent = syncState;
-    const auto before = residentBytes();
+    const auto before = bench::residentBytes();
     std::vector<std::shared_ptr<void>> instances;
     std::shared_ptr<vst3harness::Vst3Module> module;
     int controllerParameters = 0;
@@ -490,7 +477,7 @@ void measureMemory (Product product, Path path, int count, bool syncState, bench
     }
 
     const auto key = std::string (nameOf (product)) + "/" + nameOf (path) + (syncState ? "" : "-nosync");
-    results.set ("memory/" + key + "/" + std::to_string (count), (double) (residentBytes() - before));
+    results.set ("memory/" + key + "/" + std::to_string (count), (double) (bench::residentBytes() - before));
     results.set ("parameters/" + key, controllerParameters);
 }
 
@@ -607,6 +594,39 @@ int runInstantiationUnderCallgrind (Path path, int numParameters)
 }
 
 //==============================================================================
+/** The further-instance cases of a state of the folder; Dragonfly's only where it is installed. */
+std::vector<further::Case> furtherCases (Wrapped contents)
+{
+    std::vector<further::Case> cases;
+    const auto add = [&] (Product product, const std::string& wrapped)
+    {
+        const auto& built = builtProduct (product);
+        const auto reference = product == Product::corvisk ? benchmarkpaths::corviskReferenceBundle : benchmarkpaths::ambrelReferenceBundle;
+        cases.push_back ({ built.name, wrapped, built.name + "-" + wrapped, wrappedPath (product), built.bundlePath, reference });
+    };
+
+    if (contents == Wrapped::standIns)
+    {
+        add (Product::ambrel, "standin");
+        add (Product::corvisk, "standin");
+    }
+    else if (contents == Wrapped::dragonfly && fs::exists (benchmarkpaths::dragonflyRoomReverb))
+    {
+        add (Product::corvisk, "dragonfly");
+    }
+
+    return cases;
+}
+
+std::vector<further::Way> furtherWays (const further::Case& c)
+{
+    if (c.referenceBundlePath.empty())
+        return { further::Way::bundle, further::Way::juceVst2 };
+
+    return { further::Way::bundle, further::Way::referenceBundle, further::Way::juceVst2 };
+}
+
+//==============================================================================
 /** The driver: sets the folder up, runs the children, prints the tables. */
 class Driver
 {
@@ -631,10 +651,15 @@ public:
 
         int failures = 0;
 
-        for (auto contents : { Wrapped::standIns, Wrapped::testPlugin })
+        for (auto contents : { Wrapped::standIns, Wrapped::testPlugin, Wrapped::dragonfly })
         {
             putIntoWrappedFolder (contents);
-            failures += bench::runChildren ({ timingChild (contents) }, 1);
+
+            if (contents != Wrapped::dragonfly)
+                failures += bench::runChildren ({ timingChild (contents) }, 1);
+
+            // Wall times one process at a time; instruction counts side by side.
+            failures += bench::runChildren (furtherChildren (contents, false), 1);
             failures += bench::runChildren (measurementChildren (contents), parallel);
         }
 
@@ -650,6 +675,7 @@ public:
         printProcessing();
         printInstantiation();
         printMemory();
+        printFurtherInstances();
         printProfiles();
 
         if (failures > 0)
@@ -689,9 +715,37 @@ private:
         return { full, (fs::path (workFolder) / (tag + ".log")).string() };
     }
 
+    /** The further-instance children of a state of the folder: natively (wall time,
+        memory, counts) or under callgrind (instructions). */
+    std::vector<bench::Child> furtherChildren (Wrapped contents, bool underValgrind) const
+    {
+        std::vector<bench::Child> children;
+
+        for (const auto& c : furtherCases (contents))
+        {
+            for (auto way : furtherWays (c))
+            {
+                const auto tag = "further-" + c.label + "-" + further::nameOf (way) + (underValgrind ? "-cg" : "");
+                auto command = self ("further", tag);
+                command.insert (command.end(), { "--case=" + c.label, std::string ("--way=") + further::nameOf (way),
+                                                 "--instances=" + std::to_string (quick ? 2 : 21) });
+                children.push_back (underValgrind ? underCallgrind (command, tag)
+                                                  : bench::Child { command, (fs::path (workFolder) / (tag + ".log")).string() });
+            }
+        }
+
+        return children;
+    }
+
     std::vector<bench::Child> measurementChildren (Wrapped contents) const
     {
         std::vector<bench::Child> children;
+
+        if (! quick)
+        {
+            const auto further = furtherChildren (contents, true);
+            children.insert (children.end(), further.begin(), further.end());
+        }
 
         if (! quick)
         {
@@ -947,18 +1001,31 @@ private:
 
         table.print (std::cout);
 
-        // What JUCE's VST3 wrapper adds for a plug-in that takes MIDI: a parameter object
-        // for every MIDI controller of every channel.
+        // What JUCE's VST3 wrapper adds for a plug-in that takes MIDI: a parameter for
+        // every MIDI controller of every channel, answered from a table by the corrected
+        // wrapper (vst3/corrections/21) where JUCE made a parameter object of each.
         for (auto product : { Product::ambrel, Product::corvisk })
         {
             const auto key = std::string (nameOf (product));
             const auto extra = results.get ("parameters/" + key + "/a") - results.get ("parameters/" + key + "/d");
 
             if (std::isfinite (extra))
-                std::cout << key << ": the adapter shows " << bench::format (extra) << " host parameters more than the native build; at "
-                          << sizeof (Steinberg::Vst::Parameter) << " bytes per parameter object (Steinberg::Vst::Parameter) that is "
-                          << bench::format (extra * (double) sizeof (Steinberg::Vst::Parameter) / 1.0e6, 2) << " MB per instance.\n";
+                std::cout << key << ": the adapter shows " << bench::format (extra) << " host parameters more than the native build "
+                          << "(JUCE's MIDI-controller parameters, without parameter objects of " << sizeof (Steinberg::Vst::Parameter)
+                          << " bytes each, " << bench::format (extra * (double) sizeof (Steinberg::Vst::Parameter) / 1.0e6, 2)
+                          << " MB, since vst3/corrections/21).\n";
         }
+    }
+
+    void printFurtherInstances() const
+    {
+        std::vector<further::Case> cases;
+
+        for (auto contents : { Wrapped::standIns, Wrapped::dragonfly })
+            for (const auto& c : furtherCases (contents))
+                cases.push_back (c);
+
+        further::print (cases, results, profiles, quick);
     }
 
     void printProfile (const std::string& key, const std::string& title, int divisor, const std::string& unit) const
@@ -1040,6 +1107,28 @@ int runChild (int argc, char** argv, const std::string& child)
 
     if (child == "callgrind-instantiate")
         return runInstantiationUnderCallgrind (path(), std::stoi (bench::argumentValue (argc, argv, "parameters")));
+
+    if (child == "further")
+    {
+        const auto label = bench::argumentValue (argc, argv, "case");
+
+        for (auto contents : { Wrapped::standIns, Wrapped::dragonfly })
+        {
+            for (const auto& c : furtherCases (contents))
+            {
+                if (c.label != label)
+                    continue;
+
+                bench::Results results;
+                further::measure (c, further::parseWay (bench::argumentValue (argc, argv, "way")),
+                                  std::stoi (bench::argumentValue (argc, argv, "instances")), results);
+                results.append (resultsFile);
+                return 0;
+            }
+        }
+
+        throw std::runtime_error ("unknown further-instance case: " + label);
+    }
 
     if (child == "memory")
     {

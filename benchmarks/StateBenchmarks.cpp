@@ -24,6 +24,7 @@
 #include "support/Callgrind.h"
 #include "support/Children.h"
 #include "support/Counters.h"
+#include "support/Process.h"
 #include "support/Reporter.h"
 #include "support/Table.h"
 
@@ -368,14 +369,6 @@ int runUnderCallgrind()
 }
 
 //==============================================================================
-long residentBytes()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf (_SC_PAGESIZE);
-}
-
 /** In a fresh process: the resident memory that count ready instances add, either
     adapters (each loading the stand-in through JUCE's VST 2 hosting) or the stand-in
     hosted directly the same way. No VST3 wrapper is involved, so the difference is
@@ -383,7 +376,7 @@ long residentBytes()
 int runMemoryChild (bool adapters, int count, const std::string& resultsFile)
 {
     wrappedFolder (Wrapped::standIn);
-    const auto before = residentBytes();
+    const auto before = bench::residentBytes();
     std::vector<std::unique_ptr<juce::AudioProcessor>> instances;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -411,7 +404,7 @@ int runMemoryChild (bool adapters, int count, const std::string& resultsFile)
     }
 
     bench::Results results;
-    results.set (std::string ("memory/") + (adapters ? "adapter" : "direct") + "/" + std::to_string (count), (double) (residentBytes() - before));
+    results.set (std::string ("memory/") + (adapters ? "adapter" : "direct") + "/" + std::to_string (count), (double) (bench::residentBytes() - before));
     results.append (resultsFile);
     return 0;
 }

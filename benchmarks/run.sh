@@ -22,7 +22,8 @@ for tool in cmake ninja valgrind; do
     command -v "$tool" > /dev/null || { echo "run.sh: $tool is missing; scripts/install-deps.sh installs it" >&2; exit 1; }
 done
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DADAPTER_PLUGIN_FOLDER="$build/Quendal" > /dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DADAPTER_PLUGIN_FOLDER="$build/Quendal" \
+      -DADAPTER_BUILD_REFERENCE_BUNDLES=ON > /dev/null
 cmake --build "$build" --target AdapterBenchmarks AdapterStateBenchmarks
 
 {

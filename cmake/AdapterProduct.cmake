@@ -65,6 +65,10 @@ function (adapter_add_product productFile)
     adapter_carry_compile_usage (${product}_InProcess ${product}
                                  ${ADAPTER_PLUGIN_JUCE_MODULES} juce::juce_audio_utils)
 
+    if (ADAPTER_BUILD_REFERENCE_BUNDLES)
+        vst3_add_reference_bundle (${product})
+    endif()
+
     get_target_property (bundle ${product}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     set (ADAPTER_BUNDLE_${product} "${bundle}" PARENT_SCOPE)
     set (ADAPTER_PRODUCTS ${ADAPTER_PRODUCTS} ${product} PARENT_SCOPE)
