@@ -96,13 +96,10 @@ TEST_P (MidiControllerTest, InfosAndMappingFollowJucesScheme)
             ASSERT_EQ (info.unitId, Vst::kRootUnitId) << title;
             ASSERT_EQ (info.flags, 0) << title;
 
-            // JUCE's mapping does not look at the bus.
-            for (int32 bus : { 0, 1 })
-            {
-                Vst::ParamID id = 0;
-                ASSERT_EQ (mapping->getMidiControllerAssignment (bus, (int16) channel, (Vst::CtrlNumber) controller, id), kResultTrue) << title;
-                ASSERT_EQ (id, info.id) << title;
-            }
+            // The one event input bus; other buses have no assignment (EntryPointTests).
+            Vst::ParamID id = 0;
+            ASSERT_EQ (mapping->getMidiControllerAssignment (0, (int16) channel, (Vst::CtrlNumber) controller, id), kResultTrue) << title;
+            ASSERT_EQ (id, info.id) << title;
         }
     }
 
