@@ -3,7 +3,7 @@
 // state) and that hosts will move old projects to it (old-projects), section by section.
 
 #include "BundleFactory.h"
-#include "Commands.h"
+#include "Host.h"
 #include "Compare.h"
 #include "HostError.h"
 
