@@ -123,10 +123,9 @@ else()
     endforeach()
 endif()
 
-file (REMOVE_RECURSE "${tree}")
-
 if (failures)
     list (LENGTH failures count)
-    message (FATAL_ERROR "${count} failure(s) in configuring a third product")
+    message (FATAL_ERROR "${count} failure(s) in configuring a third product (the tree is kept in ${tree})")
 endif()
+file (REMOVE_RECURSE "${WORK_DIR}")
 message (STATUS "A third product: refused with its changelog named, configured once it is there")
