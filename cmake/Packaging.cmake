@@ -44,9 +44,16 @@ function (adapter_add_debian_docs product package)
     set (CPACK_ADAPTER_${product}_CHANGELOG "${changelog}" PARENT_SCOPE)
 endfunction()
 
+# quendal-<product>, in lower case.
+function (adapter_package_name product outVar)
+    adapter_product_setting (${product} PRODUCT_NAME productName)
+    string (TOLOWER "${ADAPTER_MANUFACTURER}-${productName}" package)
+    set (${outVar} "${package}" PARENT_SCOPE)
+endfunction()
+
 function (adapter_describe_package product)
     include ("${PROJECT_SOURCE_DIR}/products/${product}.cmake")
-    string (TOLOWER "${ADAPTER_MANUFACTURER}-${PRODUCT_NAME}" package)
+    adapter_package_name (${product} package)
     list (GET PRODUCT_VST3_CATEGORIES -1 kind)
     string (TOLOWER "${kind}" kind)
 
@@ -64,6 +71,24 @@ endfunction()
 
 if (NOT APPLE)
     find_program (GZIP_PROGRAM gzip REQUIRED)
+endif()
+
+# A product's file alone is not enough: its Debian package needs its changelog. Said
+# here, naming each file to add, rather than by the build failing on the first one.
+if (NOT APPLE)
+    set (missingDocs)
+    foreach (product IN LISTS ADAPTER_PRODUCTS)
+        adapter_package_name (${product} package)
+        if (NOT EXISTS "${debianDocs}/${package}.changelog")
+            list (APPEND missingDocs "  packaging/debian/${package}.changelog (for products/${product}.cmake)")
+        endif()
+    endforeach()
+    if (missingDocs)
+        list (JOIN missingDocs "\n" missingDocs)
+        message (FATAL_ERROR "A product needs files beside its product file. Add:\n${missingDocs}\n"
+                             "each the Debian changelog of the product's package (Debian's format; "
+                             "its newest entry's version is the product's version).")
+    endif()
 endif()
 
 foreach (product IN LISTS ADAPTER_PRODUCTS)

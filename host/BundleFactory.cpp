@@ -1,6 +1,6 @@
 #include "BundleFactory.h"
 
-#include "Commands.h"
+#include "Host.h"
 
 #include <juce_core/juce_core.h>
 

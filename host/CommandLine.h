@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include "CommandDeclaration.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 // state) and that hosts will move old projects to it (old-projects), section by section.
 
 #include "BundleFactory.h"
-#include "Commands.h"
 #include "Compare.h"
+#include "Host.h"
 #include "HostError.h"
 
 #include "Platform.h"

@@ -194,7 +194,7 @@ namespace
                                             const std::string& what)
     {
         auto adapter = context.newAdapter (rate, blockSize);
-        const auto preset = PresetFile::write (context.componentClassId, state);
+        const auto preset = PresetFile { context.componentClassId, state, std::nullopt }.write();
 
         if (adapter->setPreset (juce::MemoryBlock (preset.data(), preset.size())))
             return adapter;

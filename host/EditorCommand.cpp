@@ -1,7 +1,7 @@
 // vst3-host editor: the plug-in's editor as a Linux host shows it (embedded in an
 // X11 window, serviced by the host's run loop), saved as a PNG screenshot.
 
-#include "Commands.h"
+#include "Host.h"
 #include "HostError.h"
 #include "PresetFile.h"
 

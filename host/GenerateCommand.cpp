@@ -3,7 +3,7 @@
 // what an effect does to notes.
 
 #include "AudioFiles.h"
-#include "Commands.h"
+#include "Host.h"
 #include "HostError.h"
 
 #include <cmath>

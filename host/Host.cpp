@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "Host.h"
 #include "HostError.h"
 
 #include <algorithm>

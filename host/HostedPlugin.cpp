@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include "HostError.h"
+#include "PresetFile.h"
 
 namespace vst3host
 {
@@ -134,15 +135,9 @@ void HostedPlugin::applySettings (const CommandLine& commandLine)
 //==============================================================================
 void HostedPlugin::restoreState (const std::string& presetPath)
 {
-    juce::MemoryBlock preset;
+    const auto preset = PresetFile::read (presetPath).write();
 
-    if (! juce::File (presetPath).loadFileAsData (preset))
-        throw HostError (exitFile, "cannot read state file " + presetPath);
-
-    if (preset.getSize() < 4 || std::memcmp (preset.getData(), "VST3", 4) != 0)
-        throw HostError (exitFile, presetPath + " is not a VST3 preset file: it does not start with \"VST3\"");
-
-    if (! setPreset (preset))
+    if (! setPreset (juce::MemoryBlock (preset.data(), preset.size())))
         throw HostError (exitFile, "the plug-in does not take the state in " + presetPath
                                      + " (another plug-in's, or damaged)");
 }

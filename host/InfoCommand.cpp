@@ -1,7 +1,7 @@
 // vst3-host info: what a VST3 host sees of a bundle, read through the VST3
 // interfaces alone (the harness), so that nothing of JUCE's hosting colours it.
 
-#include "Commands.h"
+#include "Host.h"
 #include "HostError.h"
 #include "PresetFile.h"
 #include "Table.h"

@@ -7,7 +7,7 @@
 // tail falls along a straight line, where a linear scale would lose both in the noise.
 
 #include "AudioFiles.h"
-#include "Commands.h"
+#include "Host.h"
 #include "HostError.h"
 #include "HostedPlugin.h"
 

@@ -109,26 +109,44 @@ PresetFile PresetFile::read (const std::string& path)
     }
 }
 
-std::vector<std::uint8_t> PresetFile::write (const std::string& classIdToUse, const std::vector<std::uint8_t>& componentState)
+std::vector<std::uint8_t> PresetFile::write() const
 {
     std::vector<std::uint8_t> data;
     appendId (data, "VST3");
     appendInteger<std::int32_t> (data, 1);
 
-    auto classId = classIdToUse;
-    classId.resize (classIdSize, '0');
-    data.insert (data.end(), classId.begin(), classId.end());
+    auto paddedClassId = classId;
+    paddedClassId.resize (classIdSize, '0');
+    data.insert (data.end(), paddedClassId.begin(), paddedClassId.end());
 
-    const auto componentOffset = (std::int64_t) (listOffsetPosition + 8);
-    const auto listOffset = componentOffset + (std::int64_t) componentState.size();
-    appendInteger<std::int64_t> (data, listOffset);
-    data.insert (data.end(), componentState.begin(), componentState.end());
+    struct Chunk { const char* id; const std::vector<std::uint8_t>* bytes; };
+    std::vector<Chunk> chunks { { "Comp", &componentState } };
+
+    if (controllerState.has_value())
+        chunks.push_back ({ "Cont", &*controllerState });
+
+    std::size_t listOffset = listOffsetPosition + 8;
+
+    for (auto& chunk : chunks)
+        listOffset += chunk.bytes->size();
+
+    appendInteger<std::int64_t> (data, (std::int64_t) listOffset);
+
+    for (auto& chunk : chunks)
+        data.insert (data.end(), chunk.bytes->begin(), chunk.bytes->end());
 
     appendId (data, "List");
-    appendInteger<std::int32_t> (data, 1);
-    appendId (data, "Comp");
-    appendInteger<std::int64_t> (data, componentOffset);
-    appendInteger<std::int64_t> (data, (std::int64_t) componentState.size());
+    appendInteger<std::int32_t> (data, (std::int32_t) chunks.size());
+    auto offset = listOffsetPosition + 8;
+
+    for (auto& chunk : chunks)
+    {
+        appendId (data, chunk.id);
+        appendInteger<std::int64_t> (data, (std::int64_t) offset);
+        appendInteger<std::int64_t> (data, (std::int64_t) chunk.bytes->size());
+        offset += chunk.bytes->size();
+    }
+
     return data;
 }
 

@@ -10,6 +10,10 @@ namespace vst3host
 
 /** The chunks of a .vstpreset file (the preset format VST3 hosts exchange): the
     class ID it was saved from and the component's and the controller's states.
+
+    vst3-host's one reader of the format, for both of its hosting stacks: the harness's
+    commands restore the chunks it reads, and the commands that host through JUCE hand
+    JUCE a file written from them, so that JUCE's own loader sees only what passed here.
 */
 struct PresetFile
 {
@@ -20,10 +24,11 @@ struct PresetFile
     /** Throws HostError (exitFile) for a file that cannot be read or is no preset. */
     static PresetFile read (const std::string& path);
 
-    /** A .vstpreset file holding a component state alone, as a host writes one: what a
-        host hands a component's setState when it opens the preset.
+    /** The file's bytes: the component's state, then the controller's where there is
+        one, as a host writes them. With a component state alone it is what a host hands
+        a component's setState when it opens the preset.
     */
-    static std::vector<std::uint8_t> write (const std::string& classIdToUse, const std::vector<std::uint8_t>& componentState);
+    std::vector<std::uint8_t> write() const;
 };
 
 } // namespace vst3host

@@ -2,7 +2,7 @@
 // the tail the plug-in asks for after the input ends.
 
 #include "AudioFiles.h"
-#include "Commands.h"
+#include "Host.h"
 #include "HostError.h"
 #include "HostedPlugin.h"
 #include "Transport.h"

@@ -1,7 +1,7 @@
 // vst3-host state save / load: the plug-in's state as a .vstpreset file, the preset
 // format that VST3 hosts exchange.
 
-#include "Commands.h"
+#include "Host.h"
 #include "HostError.h"
 #include "HostedPlugin.h"
 

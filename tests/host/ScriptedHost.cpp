@@ -7,7 +7,7 @@
 //
 //   ScriptedHost --wrapped PATH [script options] [--report FILE] -- <vst3-host arguments>
 
-#include "Commands.h"
+#include "Host.h"
 
 #include <TestPluginControl.h>
 

@@ -1,4 +1,4 @@
-#include "Command.h"
+#include "CommandDeclaration.h"
 
 #include <sstream>
 
