@@ -483,7 +483,7 @@ void AdapterAudioProcessor::setStateInformation (const void* data, int sizeInByt
         setVstState (data, (size_t) sizeInBytes);
 }
 
-std::optional<vst3_replaced_plugin::HandedOverState> AdapterAudioProcessor::takeHandedOverState()
+std::optional<vst3_corrected_wrapper::HandedOverState> AdapterAudioProcessor::takeHandedOverState()
 {
     return std::exchange (handedOverState, {});
 }
@@ -646,7 +646,7 @@ void AdapterAudioProcessor::restoreHandedOverState (const void* data, size_t siz
     if (handover->currentProgram >= 0 && handover->currentProgram < getNumPrograms())
         setCurrentProgram (handover->currentProgram);
 
-    handedOverState = vst3_replaced_plugin::HandedOverState { handover->bypassed };
+    handedOverState = vst3_corrected_wrapper::HandedOverState { handover->bypassed };
 }
 
 bool AdapterAudioProcessor::restoreWrappedState (const void* data, size_t size)

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "StateLayout.h"
-#include "../vst3/ReplacedPlugin.h"
+#include "../vst3/ProcessorExtensions.h"
 
 #include <array>
 #include <atomic>
@@ -26,7 +26,7 @@ struct AEffect;
 */
 class AdapterAudioProcessor  : public juce::AudioProcessor,
                                public juce::AudioProcessorListener,
-                               public vst3_replaced_plugin::ReplacedPluginExtensions
+                               public vst3_corrected_wrapper::ProcessorExtensions
 {
 public:
     /** Loads the wrapped plug-in from the folder set for this build. */
@@ -69,7 +69,7 @@ public:
     /** What the last setStateInformation restored of a state that a VST 2 host stored
         for the product (with the bypass flag stored beside it), nothing after any
         other restore. */
-    std::optional<vst3_replaced_plugin::HandedOverState> takeHandedOverState() override;
+    std::optional<vst3_corrected_wrapper::HandedOverState> takeHandedOverState() override;
 
     //==============================================================================
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
@@ -198,7 +198,7 @@ private:
 
     // Set by a restore of a handed-over state, taken by JUCE's VST3 wrapper after it
     // (on the thread that restores).
-    std::optional<vst3_replaced_plugin::HandedOverState> handedOverState;
+    std::optional<vst3_corrected_wrapper::HandedOverState> handedOverState;
 
     // What each VST3 parameter ID carries behind the current name: nothing, or the
     // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.

@@ -1,8 +1,10 @@
 /*
-    What a processor that takes the place of another plug-in in old projects tells the
-    corrected VST3 wrapper (see CMakeLists.txt here). The processor derives from it
-    beside juce::AudioProcessor; the wrapper finds it with dynamic_cast, so that every
-    other processor compiled with the same wrapper goes on as before.
+    What a processor tells the corrected VST3 wrapper (see CMakeLists.txt here) beyond
+    what juce::AudioProcessor can say: what a restore made of a state handed over from
+    a plug-in it takes the place of in old projects, and which of its parameters stands
+    for one of that plug-in's. The processor derives from it beside juce::AudioProcessor;
+    the wrapper finds it with dynamic_cast, so that every other processor compiled with
+    the same wrapper goes on as before.
 
     Free of JUCE and of the VST3 SDK: the processor's own code includes it too.
 */
@@ -12,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vst3_replaced_plugin
+namespace vst3_corrected_wrapper
 {
 
 /** A state that a host stored for the replaced plug-in and handed over. */
@@ -22,10 +24,10 @@ struct HandedOverState
     std::optional<bool> bypassed;
 };
 
-class ReplacedPluginExtensions
+class ProcessorExtensions
 {
 public:
-    virtual ~ReplacedPluginExtensions() = default;
+    virtual ~ProcessorExtensions() = default;
 
     /** Asked by the wrapper right after each setStateInformation, on the same thread:
         what that call restored when it was a handed-over state, nothing otherwise.
@@ -40,4 +42,4 @@ public:
     virtual int getReplacingParameterIndex (const char* replacedClassId, std::uint32_t oldParameterId) = 0;
 };
 
-} // namespace vst3_replaced_plugin
+} // namespace vst3_corrected_wrapper
