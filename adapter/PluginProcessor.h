@@ -66,10 +66,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** What the last setStateInformation restored of a state that a VST 2 host stored
-        for the product (with the bypass flag stored beside it), nothing after any
-        other restore. */
-    std::optional<vst3_corrected_wrapper::HandedOverState> takeHandedOverState() override;
+    /** What the last setStateInformation made of its block: refused (a block the
+        layout cannot read, which changed nothing), or restored, with what it restored
+        of a state that a VST 2 host stored for the product (the bypass flag stored
+        beside it). */
+    vst3_corrected_wrapper::RestoreOutcome takeRestoreOutcome() override;
 
     //==============================================================================
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
@@ -158,10 +159,10 @@ private:
     void getAaxState (juce::MemoryBlock&);
     void getAuState (juce::MemoryBlock&);
     void getVstState (juce::MemoryBlock&);
-    void setAaxState (const void* data, size_t size);
-    void setAuState (const void* data, size_t size);
-    void setVstState (const void* data, size_t size);
-    void restoreHandedOverState (const void* data, size_t size);
+    bool setAaxState (const void* data, size_t size);
+    bool setAuState (const void* data, size_t size);
+    bool setVstState (const void* data, size_t size);
+    bool restoreHandedOverState (const void* data, size_t size);
     bool restoreWrappedState (const void* data, size_t size);
 
     //==============================================================================
@@ -196,9 +197,9 @@ private:
     ReportingThreads reportingThreads {};
     static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
-    // Set by a restore of a handed-over state, taken by JUCE's VST3 wrapper after it
-    // (on the thread that restores).
-    std::optional<vst3_corrected_wrapper::HandedOverState> handedOverState;
+    // Set by each restore, taken by JUCE's VST3 wrapper after it (on the thread that
+    // restores).
+    vst3_corrected_wrapper::RestoreOutcome restoreOutcome;
 
     // What each VST3 parameter ID carries behind the current name: nothing, or the
     // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.

@@ -1,8 +1,8 @@
 /*
     What a processor tells the corrected VST3 wrapper (see CMakeLists.txt here) beyond
-    what juce::AudioProcessor can say: what a restore made of a state handed over from
-    a plug-in it takes the place of in old projects, and which of its parameters stands
-    for one of that plug-in's. The processor derives from it beside juce::AudioProcessor;
+    what juce::AudioProcessor can say: what a restore made of its block (refused it, or
+    restored a state handed over from a plug-in it takes the place of in old projects),
+    and which of its parameters stands for one of that plug-in's. The processor derives from it beside juce::AudioProcessor;
     the wrapper finds it with dynamic_cast, so that every other processor compiled with
     the same wrapper goes on as before.
 
@@ -24,15 +24,26 @@ struct HandedOverState
     std::optional<bool> bypassed;
 };
 
+/** What a setStateInformation made of the block it was given. */
+struct RestoreOutcome
+{
+    /** False when the processor refused the block: it changed nothing for it, and the
+        wrapper then changes nothing either and tells the host so. */
+    bool accepted = true;
+
+    /** What it restored when the block was a handed-over state; nothing otherwise. */
+    std::optional<HandedOverState> handedOver;
+};
+
 class ProcessorExtensions
 {
 public:
     virtual ~ProcessorExtensions() = default;
 
     /** Asked by the wrapper right after each setStateInformation, on the same thread:
-        what that call restored when it was a handed-over state, nothing otherwise.
+        what that call made of its block.
     */
-    virtual std::optional<HandedOverState> takeHandedOverState() = 0;
+    virtual RestoreOutcome takeRestoreOutcome() = 0;
 
     /** The index of the processor's parameter that takes the place of the parameter
         oldParameterId (a VST 2 plug-in's: its index) of the plug-in whose component
