@@ -22,7 +22,8 @@ struct AEffect;
     Every operation forwards to the wrapped instance, translating where the two plug-in
     models differ; without a wrapped instance every answer is neutral. It takes the
     place of the VST 2 product in old projects, and tells JUCE's corrected VST3 wrapper
-    what it restored of them and which parameter stands for which of the product's.
+    what each restore made of its block (refused it, or restored one of those projects)
+    and which parameter stands for which of the product's.
 */
 class AdapterAudioProcessor  : public juce::AudioProcessor,
                                public juce::AudioProcessorListener,
