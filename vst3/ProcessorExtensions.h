@@ -2,9 +2,9 @@
     What a processor tells the corrected VST3 wrapper (see CMakeLists.txt here) beyond
     what juce::AudioProcessor can say: what a restore made of its block (refused it, or
     restored a state handed over from a plug-in it takes the place of in old projects),
-    and which of its parameters stands for one of that plug-in's. The processor derives from it beside juce::AudioProcessor;
-    the wrapper finds it with dynamic_cast, so that every other processor compiled with
-    the same wrapper goes on as before.
+    and which of its parameters stands for one of that plug-in's. The processor derives
+    from it beside juce::AudioProcessor; the wrapper finds it with dynamic_cast, so that
+    every other processor compiled with the same wrapper goes on as before.
 
     Free of JUCE and of the VST3 SDK: the processor's own code includes it too.
 */
