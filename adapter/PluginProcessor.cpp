@@ -470,22 +470,22 @@ void AdapterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AdapterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    handedOverState.reset();
+    // Without a wrapped plug-in there is nothing to restore into: the block is ignored,
+    // not refused.
+    restoreOutcome = {};
 
     if (wrappedPlugin == nullptr || data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (runsAsAAX)
-        setAaxState (data, (size_t) sizeInBytes);
-    else if (runsAsAU)
-        setAuState (data, (size_t) sizeInBytes);
-    else
-        setVstState (data, (size_t) sizeInBytes);
+    const auto size = (size_t) sizeInBytes;
+    restoreOutcome.accepted = runsAsAAX ? setAaxState (data, size)
+                            : runsAsAU  ? setAuState (data, size)
+                                        : setVstState (data, size);
 }
 
-std::optional<vst3_replaced_plugin::HandedOverState> AdapterAudioProcessor::takeHandedOverState()
+vst3_corrected_wrapper::RestoreOutcome AdapterAudioProcessor::takeRestoreOutcome()
 {
-    return std::exchange (handedOverState, {});
+    return std::exchange (restoreOutcome, {});
 }
 
 StateLayout::BankView AdapterAudioProcessor::bankView() noexcept
@@ -582,71 +582,74 @@ void AdapterAudioProcessor::getVstState (juce::MemoryBlock& destData)
         destData.append (block.getData(), block.getSize());
 }
 
-void AdapterAudioProcessor::setAaxState (const void* data, size_t size)
+bool AdapterAudioProcessor::setAaxState (const void* data, size_t size)
 {
+    // The first block in Pro Tools is dropped on purpose, not refused.
     if (awaitingFirstRestore.exchange (false))
-        return;
+        return true;
 
     int program = 0;
 
     if (! StateLayout::readAax (data, size, bankView(), program))
-        return;
+        return false;
 
     handBankMirrorToPlugin();
     wrappedPlugin->setCurrentProgram (program);
+    return true;
 }
 
-void AdapterAudioProcessor::setAuState (const void* data, size_t size)
+bool AdapterAudioProcessor::setAuState (const void* data, size_t size)
 {
     // A block the layout cannot read leaves the plug-in as it was: handing over the
     // mirror regardless would replace its programs with whatever the mirror holds, zeros
     // when nothing was saved before.
-    if (StateLayout::readAu (data, size, bankView(),
-                             wrappedCountLimitedTo (wrappedPlugin->getParameters().size(), bankParameterSlots),
-                             wrappedCountLimitedTo (wrappedPlugin->getNumPrograms(), bankProgramCount)))
-        handBankMirrorToPlugin();
+    if (! StateLayout::readAu (data, size, bankView(),
+                               wrappedCountLimitedTo (wrappedPlugin->getParameters().size(), bankParameterSlots),
+                               wrappedCountLimitedTo (wrappedPlugin->getNumPrograms(), bankProgramCount)))
+        return false;
+
+    handBankMirrorToPlugin();
+    return true;
 }
 
-void AdapterAudioProcessor::setVstState (const void* data, size_t size)
+bool AdapterAudioProcessor::setVstState (const void* data, size_t size)
 {
     if (StateLayout::isVst2Handover (data, size))
-    {
-        restoreHandedOverState (data, size);
-        return;
-    }
+        return restoreHandedOverState (data, size);
 
     auto* bytes = static_cast<const juce::uint8*> (data);
 
     if (size < 8 || std::memcmp (bytes + size - 4, ADAPTER_MANUFACTURER_CODE, 4) != 0)
-    {
-        restoreWrappedState (data, size);
-        return;
-    }
+        return restoreWrappedState (data, size);
 
     const auto program = (int) juce::ByteOrder::bigEndianInt (bytes + size - 8);
 
-    if (size > 8)
-        restoreWrappedState (data, size - 8);
+    // A refused state takes its program with it: selecting it would change the values.
+    if (size > 8 && ! restoreWrappedState (data, size - 8))
+        return false;
 
     if (program >= 0 && program < getNumPrograms())
         setCurrentProgram (program);
+
+    return true;
 }
 
-void AdapterAudioProcessor::restoreHandedOverState (const void* data, size_t size)
+bool AdapterAudioProcessor::restoreHandedOverState (const void* data, size_t size)
 {
     // A host that can no longer load the VST 2 product hands us what it stored for it.
-    // The header's bypass flag goes to JUCE's VST3 wrapper (takeHandedOverState), which
+    // The header's bypass flag goes to JUCE's VST3 wrapper (takeRestoreOutcome), which
     // sets its own bypass parameter from it, the one through which VST3 hosts bypass;
     // the wrapped plug-in is never asked to bypass.
     const auto handover = StateLayout::readVst2Handover (data, size);
 
     if (! handover || ! restoreWrappedState (handover->block.getData(), handover->block.getSize()))
-        return;
+        return false;
 
     if (handover->currentProgram >= 0 && handover->currentProgram < getNumPrograms())
         setCurrentProgram (handover->currentProgram);
 
-    handedOverState = vst3_replaced_plugin::HandedOverState { handover->bypassed };
+    restoreOutcome.handedOver = vst3_corrected_wrapper::HandedOverState { handover->bypassed };
+    return true;
 }
 
 bool AdapterAudioProcessor::restoreWrappedState (const void* data, size_t size)

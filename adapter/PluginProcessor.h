@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "StateLayout.h"
-#include "../vst3/ReplacedPlugin.h"
+#include "../vst3/ProcessorExtensions.h"
 
 #include <array>
 #include <atomic>
@@ -22,11 +22,12 @@ struct AEffect;
     Every operation forwards to the wrapped instance, translating where the two plug-in
     models differ; without a wrapped instance every answer is neutral. It takes the
     place of the VST 2 product in old projects, and tells JUCE's corrected VST3 wrapper
-    what it restored of them and which parameter stands for which of the product's.
+    what each restore made of its block (refused it, or restored one of those projects)
+    and which parameter stands for which of the product's.
 */
 class AdapterAudioProcessor  : public juce::AudioProcessor,
                                public juce::AudioProcessorListener,
-                               public vst3_replaced_plugin::ReplacedPluginExtensions
+                               public vst3_corrected_wrapper::ProcessorExtensions
 {
 public:
     /** Loads the wrapped plug-in from the folder set for this build. */
@@ -66,10 +67,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** What the last setStateInformation restored of a state that a VST 2 host stored
-        for the product (with the bypass flag stored beside it), nothing after any
-        other restore. */
-    std::optional<vst3_replaced_plugin::HandedOverState> takeHandedOverState() override;
+    /** What the last setStateInformation made of its block: refused (a block the
+        layout cannot read, which changed nothing), or restored, with what it restored
+        of a state that a VST 2 host stored for the product (the bypass flag stored
+        beside it). */
+    vst3_corrected_wrapper::RestoreOutcome takeRestoreOutcome() override;
 
     //==============================================================================
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
@@ -158,10 +160,10 @@ private:
     void getAaxState (juce::MemoryBlock&);
     void getAuState (juce::MemoryBlock&);
     void getVstState (juce::MemoryBlock&);
-    void setAaxState (const void* data, size_t size);
-    void setAuState (const void* data, size_t size);
-    void setVstState (const void* data, size_t size);
-    void restoreHandedOverState (const void* data, size_t size);
+    bool setAaxState (const void* data, size_t size);
+    bool setAuState (const void* data, size_t size);
+    bool setVstState (const void* data, size_t size);
+    bool restoreHandedOverState (const void* data, size_t size);
     bool restoreWrappedState (const void* data, size_t size);
 
     //==============================================================================
@@ -196,9 +198,9 @@ private:
     ReportingThreads reportingThreads {};
     static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
-    // Set by a restore of a handed-over state, taken by JUCE's VST3 wrapper after it
-    // (on the thread that restores).
-    std::optional<vst3_replaced_plugin::HandedOverState> handedOverState;
+    // Set by each restore, taken by JUCE's VST3 wrapper after it (on the thread that
+    // restores).
+    vst3_corrected_wrapper::RestoreOutcome restoreOutcome;
 
     // What each VST3 parameter ID carries behind the current name: nothing, or the
     // index ("#3", "#3#3" ...) where the ID would be taken, so that every ID is unique.

@@ -449,7 +449,7 @@ protected:
         }
 
         rig->plugin->clearLog();
-        rig->adapter->takeHandedOverState();
+        rig->adapter->takeRestoreOutcome();
     }
 
     std::unique_ptr<Rig> rig;
@@ -491,9 +491,10 @@ TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankName
         EXPECT_EQ (rig->currentProgram(), c.program);
         EXPECT_EQ (countDispatches (loggedCalls (*rig->plugin), effSetBypassOpcode), 0) << "bypassing is the host's";
 
-        const auto handedOverState = rig->adapter->takeHandedOverState();
-        ASSERT_TRUE (handedOverState.has_value());
-        EXPECT_EQ (handedOverState->bypassed, c.bypassed);
+        const auto outcome = rig->adapter->takeRestoreOutcome();
+        EXPECT_TRUE (outcome.accepted);
+        ASSERT_TRUE (outcome.handedOver.has_value());
+        EXPECT_EQ (outcome.handedOver->bypassed, c.bypassed);
 
         if (c.program == 5)
         {
@@ -506,7 +507,7 @@ TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankName
     rig->restore (stored (programOfAHost, true));
     EXPECT_EQ (rig->currentProgram(), 2);
     EXPECT_EQ (rig->values(), savedValues);
-    EXPECT_EQ (rig->adapter->takeHandedOverState()->bypassed, std::optional<bool> (true));
+    EXPECT_EQ (rig->adapter->takeRestoreOutcome().handedOver->bypassed, std::optional<bool> (true));
 }
 
 TEST_P (HandedOverStateTest, ProgramsAloneAndTheAdaptersOwnLayoutStayAsTheyWere)
@@ -517,13 +518,13 @@ TEST_P (HandedOverStateTest, ProgramsAloneAndTheAdaptersOwnLayoutStayAsTheyWere)
     rig->restore (programOfAHost);
     EXPECT_EQ (rig->currentProgram(), 2);
     EXPECT_EQ (rig->values(), savedValues);
-    EXPECT_FALSE (rig->adapter->takeHandedOverState().has_value());
+    EXPECT_FALSE (rig->adapter->takeRestoreOutcome().handedOver.has_value());
 
     moveOn();
     rig->restore (Bytes (ownBank).append (programTrailer (5)));
     EXPECT_EQ (rig->currentProgram(), 5);
     EXPECT_EQ (rig->values(), savedValues);
-    EXPECT_FALSE (rig->adapter->takeHandedOverState().has_value());
+    EXPECT_FALSE (rig->adapter->takeRestoreOutcome().handedOver.has_value());
 }
 
 TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
@@ -571,7 +572,10 @@ TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
         EXPECT_FALSE (rig->stateReachedThePlugin());
         EXPECT_EQ (rig->values(), laterValues);
         EXPECT_EQ (rig->currentProgram(), 2);
-        EXPECT_FALSE (rig->adapter->takeHandedOverState().has_value());
+
+        const auto outcome = rig->adapter->takeRestoreOutcome();
+        EXPECT_FALSE (outcome.accepted);
+        EXPECT_FALSE (outcome.handedOver.has_value());
     }
 }
 

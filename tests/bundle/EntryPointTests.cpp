@@ -377,6 +377,8 @@ TEST_P (EntryPointTest, NullPointersAreInvalidArguments)
         { "component getState",                     [&] { return component.getState (nullptr); }, kInvalidArgument },
         { "component getProgramName",               [&] { return componentUnits->getProgramName (programListId, 0, nullptr); }, kInvalidArgument },
         { "controller getProgramName",              [&] { return controllerUnits->getProgramName (programListId, 0, nullptr); }, kInvalidArgument },
+        { "controller queryInterface into nothing", [&] { return controller->queryInterface (Vst::IEditController::iid, nullptr); }, kInvalidArgument },
+        { "controller queryInterface of no ID",     [&] { return controller->queryInterface (nullptr, &obj); }, kInvalidArgument },
         { "controller connect",                     [&] { return controllerPeer->connect (nullptr); }, kResultFalse },
         { "controller notify",                      [&] { return controllerPeer->notify (nullptr); }, kInvalidArgument },
         { "controller getParamStringByValue",       [&] { return controller->getParamStringByValue (parameterId, 0.5, nullptr); }, kInvalidArgument },

@@ -1,10 +1,14 @@
 // A state that a VST 2 host stored for the product, handed to the bundle by a host that
 // can no longer load the VST 2 plug-in: the bank as VST 2 hosts write it (vst2banks),
 // behind the 'VstW' header with its bypass flag, or alone. The host sees the restored
-// values, program and bypass through the controller, as after any restore.
+// values, program and bypass through the controller, as after any restore. And the
+// blocks the adapter refuses, handed over or its own: setState answers kResultFalse
+// and nothing changes, the controller's setComponentState after it included.
 
 #include "BundleTestSupport.h"
 
+#include "JuceTrailer.h"
+#include "RemapParamID.h"
 #include "Vst2Banks.h"
 
 #include <string>
@@ -133,6 +137,92 @@ TEST_P (HandoverTest, ADamagedHandoverChangesNothing)
     EXPECT_EQ (values(), before);
     EXPECT_NEAR (shownProgram(), 2.0, 1.0e-6);
     EXPECT_EQ (shownBypass(), 0.0);
+}
+
+TEST_P (HandoverTest, BlocksTheAdapterRefusesAreAnsweredSoAndChangeNothing)
+{
+    const auto bank = bankOfAHost();
+
+    // The bundle's own state on program 5, bypassed: the wrapped plug-in's bank, the
+    // adapter's program trailer, JUCE's trailer with the bypass.
+    moveOn (1.0);
+    plugin->getController()->setParamNormalized (programParameterId, 5.0 / (numPrograms - 1));
+    setValues (0.5f);
+    const auto own = plugin->getComponentState();
+    const auto juceTrailerAt = own.end() - (std::ptrdiff_t) jucetrailer::length (own);
+    const Bytes wrappedBank (own.begin(), juceTrailerAt - 8), programTrailer (juceTrailerAt - 8, juceTrailerAt),
+                juceTrailer (juceTrailerAt, own.end());
+
+    const auto join = [] (std::initializer_list<Bytes> parts)
+    {
+        Bytes joined;
+
+        for (const auto& part : parts)
+            joined.insert (joined.end(), part.begin(), part.end());
+
+        return joined;
+    };
+    const auto cut = [] (Bytes bytes, size_t count) { bytes.resize (bytes.size() - count); return bytes; };
+    const auto withField = [] (Bytes bytes, size_t offset, std::uint32_t value)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            bytes[offset + i] = (std::uint8_t) (value >> (8 * (3 - i)));
+
+        return bytes;
+    };
+
+    const auto truncatedBank = cut (wrappedBank, 28);
+    const auto bankAnnouncingMore = withField (wrappedBank, 24, numPrograms + 1);
+    const auto handedOver = vst2banks::withHandoverHeader (bank, true);
+
+    const std::pair<const char*, Bytes> refused[] = {
+        { "its own state cut inside the bank",              join ({ truncatedBank, programTrailer, juceTrailer }) },
+        { "cut inside the bank, without JUCE's trailer",    join ({ truncatedBank, programTrailer }) },
+        { "cut inside the bank, without either trailer",    truncatedBank },
+        { "a bank announcing more programs than it holds",  join ({ bankAnnouncingMore, programTrailer, juceTrailer }) },
+        { "handed over: a bank of version 3",               withField (handedOver, vst2banks::handoverHeaderSize + 12, 3) },
+        { "handed over: a header size past the block",      withField (handedOver, 4, (std::uint32_t) handedOver.size()) },
+        { "handed over: header version 2",                  withField (handedOver, 8, 2) },
+        { "handed over alone: a bank cut inside",           cut (bank, 28) },
+    };
+
+    for (const auto& [what, block] : refused)
+    {
+        SCOPED_TRACE (what);
+        moveOn (0.0);
+        const auto stateBefore = plugin->getComponentState();
+        const auto valuesBefore = values();
+
+        // The host's restore: setState, then the controller's setComponentState, which
+        // this one makes whatever setState answered.
+        EXPECT_EQ (plugin->restoreComponentState (block), kResultFalse);
+        EXPECT_EQ (values(), valuesBefore);
+        EXPECT_NEAR (shownProgram(), 2.0, 1.0e-6);
+        EXPECT_EQ (shownBypass(), 0.0);
+        EXPECT_EQ (plugin->getComponentState(), stateBefore);
+        EXPECT_EQ (plugin->getComponentHandler().getCombinedRestartFlags() & Vst::kParamIDMappingChanged, 0);
+    }
+
+    // A parameter bank alone leaves the plug-in on its program, 2, whose values the
+    // bank holds as moveOn left them.
+    struct Accepted { const char* what; Bytes block; double program; float firstValue; };
+
+    const Accepted accepted[] = {
+        { "its own state",                      own,                                    5.0, 0.5f },
+        { "without JUCE's trailer",             join ({ wrappedBank, programTrailer }), 5.0, 0.5f },
+        { "without either trailer",             wrappedBank,                            2.0, 0.25f },
+        { "handed over behind the header",      handedOver,                             5.0, 0.5f },
+        { "handed over alone",                  bank,                                   5.0, 0.5f },
+    };
+
+    for (const auto& c : accepted)
+    {
+        SCOPED_TRACE (c.what);
+        moveOn (0.0);
+        EXPECT_EQ (plugin->restoreComponentState (c.block), kResultOk);
+        EXPECT_NEAR (shownProgram(), c.program, 1.0e-6);
+        EXPECT_FLOAT_EQ (values().front(), c.firstValue);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, HandoverTest, ::testing::ValuesIn (casesFor ({ Wrapped::testPlugin })), pluginCaseName);

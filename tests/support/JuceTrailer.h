@@ -25,6 +25,13 @@ namespace jucetrailer
         return size;
     }
 
+    /** How many bytes the trailer takes at the end of the state: the zeros, the tree,
+        its size and the marker. */
+    inline std::size_t length (const Bytes& state)
+    {
+        return 8 + (std::size_t) treeSize (state) + 8 + marker.size();
+    }
+
     /** The state with JUCE's tree (whose last byte is its child count, 0) given that many
         children, each a one-letter type with nothing in it: 4 bytes each in the block, a
         tree each once JUCE's reader has built them. */
