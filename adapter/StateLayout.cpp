@@ -296,16 +296,16 @@ bool isReadableVst2Block (const void* data, size_t size, int currentProgram)
 {
     auto* p = static_cast<const uint8_t*> (data);
 
-    // JUCE rejects these after reading at most the first 16 bytes.
+    // JUCE turns these down after reading at most the first 16 bytes.
     if (size < 28 || ! magicIs (p, "CcnK") || readBigEndian (p + 12) > 1)
-        return true;
+        return false;
 
     if (magicIs (p + 8, "FxBk"))   return isReadableBank (p, size, currentProgram);
     if (magicIs (p + 8, "FxCk"))   return isReadableProgram (p, 0, size);
     if (magicIs (p + 8, "FBCh"))   return isReadableChunkBlock (p, size, 156, -1);
     if (magicIs (p + 8, "FPCh"))   return isReadableChunkBlock (p, size, 56, 28);
 
-    return true;
+    return false;
 }
 
 //==============================================================================

@@ -54,9 +54,11 @@ namespace StateLayout
         as it was, when the block is too short for one whole record. */
     bool readAu (const void* data, size_t size, const BankView& bank, int numParameters, int numPrograms);
 
-    /** True when JUCE's VST 2 hosting can read this bank or program block without
-        reading outside it, given the wrapped plug-in's current program. Blocks that
-        JUCE rejects before reading their contents pass. */
+    /** True when JUCE's VST 2 hosting takes this bank or program block and can read it
+        without reading outside it, given the wrapped plug-in's current program. Blocks
+        that JUCE turns down by their header (too short for it, not 'CcnK', a version
+        above 1, of a kind it does not know) are false too: JUCE says nothing of its
+        refusal, and the adapter has to report it. */
     bool isReadableVst2Block (const void* data, size_t size, int currentProgram);
 
     //==============================================================================

@@ -394,11 +394,11 @@ TEST (Vst2Blocks, OnlyBlocksThatJuceReadsInsideThemselvesAreReadable)
     struct Case { const char* what; Bytes block; int currentProgram; bool readable; };
 
     const Case cases[] = {
-        // Blocks that JUCE turns down after its first 16 bytes.
-        { "shorter than a header",                 twoPrograms.first (27), 0, true },
-        { "not a VST 2 file",                      Bytes().fill (300, 'x'), 0, true },
-        { "a newer version, cut short",            header ("FxBk", 2).be (2).fill (10), 0, true },
-        { "an unknown kind, cut short",            header ("FxZz").be (2).fill (10), 0, true },
+        // Blocks that JUCE turns down after its first 16 bytes, saying nothing of it.
+        { "shorter than a header",                 twoPrograms.first (27), 0, false },
+        { "not a VST 2 file",                      Bytes().fill (300, 'x'), 0, false },
+        { "a newer version, cut short",            header ("FxBk", 2).be (2).fill (10), 0, false },
+        { "an unknown kind, cut short",            header ("FxZz").be (2).fill (10), 0, false },
 
         // Parameter banks: JUCE restores every program and then the current one again.
         { "a bank, its first program current",     twoPrograms, 0, true },
