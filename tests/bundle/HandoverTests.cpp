@@ -4,6 +4,7 @@
 // values, program and bypass through the controller, as after any restore.
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include "Vst2Banks.h"
 
@@ -17,10 +18,10 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 
-using Bytes = std::vector<std::uint8_t>;
+using vst2banks::Bytes;
 
 constexpr int numPrograms = 8;
-constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst', JUCE's program parameter
+using jucevst3::programParameterId;
 constexpr std::int32_t testPluginId = 0x54506c67;         // 'TPlg'
 
 class HandoverTest : public PluginTest
@@ -124,7 +125,7 @@ TEST_P (HandoverTest, TheHostSeesTheValuesProgramAndBypassOfTheVst2Instance)
 TEST_P (HandoverTest, ADamagedHandoverChangesNothing)
 {
     auto stored = vst2banks::withHandoverHeader (bankOfAHost(), true);
-    stored[vst2banks::handoverHeaderSize + 12 + 3] = 3;     // the bank's version
+    vst2banks::setInt (stored, vst2banks::handoverHeaderSize + vst2banks::offsets::version, 3);
 
     moveOn (0.0);
     const auto before = values();
