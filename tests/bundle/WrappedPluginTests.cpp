@@ -52,7 +52,7 @@ void expectJuceParametersFrom (const std::vector<Vst::ParameterInfo>& infos, int
     ASSERT_EQ ((int) infos.size(), firstController + numMidiControllerParameters);
 
     const auto& bypass = infos[(size_t) first];
-    EXPECT_EQ (getTitle (bypass), "Bypass");
+    EXPECT_EQ (getTitle (bypass), jucevst3::bypassParameterTitle);
     EXPECT_EQ (bypass.id, ids.bypass);
     EXPECT_EQ (bypass.flags, Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsBypass);
     EXPECT_EQ (bypass.stepCount, 1);
@@ -156,7 +156,7 @@ TEST_P (PresentWrappedPluginTest, ControllerShowsTheWrappedProgramsAndAProgramPa
     ASSERT_GT (infos.size(), scriptedNames.size() + 1);
 
     const auto& program = infos[scriptedNames.size() + 1];
-    EXPECT_EQ (getTitle (program), "Program");
+    EXPECT_EQ (getTitle (program), jucevst3::programParameterTitle);
     EXPECT_EQ (program.id, jucevst3::programParameterId);
     EXPECT_EQ (program.flags, Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsProgramChange);
     EXPECT_EQ (program.stepCount, 2);

@@ -20,8 +20,11 @@ namespace jucevst3
              | ((std::uint32_t) (unsigned char) code[2] << 8) | (std::uint32_t) (unsigned char) code[3];
     }
 
-    /** The program parameter, there when the processor has more than one program. */
+    /** The program parameter, there when the processor has more than one program, and the
+        titles of it and of the bypass the wrapper adds. */
     constexpr std::uint32_t programParameterId = fourCharId ("prst");
+    constexpr const char* programParameterTitle = "Program";
+    constexpr const char* bypassParameterTitle = "Bypass";
 
     /** The VST3 ID of a parameter with an ASCII name: the hash of its characters
         (31 * hash + character), top bit off. */
