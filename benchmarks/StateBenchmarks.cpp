@@ -19,7 +19,7 @@
 */
 
 #include "BenchmarkPaths.h"
-#include "JuceTrailer.h"
+#include "JuceVst3Facts.h"
 #include "TestProducts.h"
 #include "support/Callgrind.h"
 #include "support/Children.h"
@@ -436,7 +436,7 @@ void resetPeakResident()
 int runCraftedTreeChild (std::uint32_t children, const std::string& resultsFile)
 {
     auto plugin = vst3harness::Vst3Plugin::create (vst3harness::Vst3Module::load (testsupport::findBuiltProduct ("Ambrel")->bundlePath));
-    auto stream = vst3harness::makeHostObject<vst3harness::MemoryStream> (jucetrailer::withSmallChildren (plugin->getComponentState(), children));
+    auto stream = vst3harness::makeHostObject<vst3harness::MemoryStream> (jucevst3::trailer::withSmallChildren (plugin->getComponentState(), children));
     Steinberg::int64 size = 0;
     stream->getStreamSize (size);
 

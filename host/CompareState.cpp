@@ -87,7 +87,7 @@ namespace
             if (size > 0 && data != nullptr)
             {
                 const auto* bytes = static_cast<const std::uint8_t*> (data);
-                bank.chunk.assign (bytes, bytes + size);
+                bank.chunk = vst2banks::Bytes (bytes, bytes + size);
                 bank.chunkPrograms = juce::jmax (1, effect.numPrograms);
                 return bank;
             }
@@ -104,9 +104,9 @@ namespace
     {
         auto& effect = getEffect (direct);
 
-        if (! bank.chunk.empty())
+        if (bank.chunk.has_value())
         {
-            auto chunk = bank.chunk;
+            auto chunk = *bank.chunk;
             effect.dispatcher (&effect, effSetChunk, 0, (intptr_t) chunk.size(), chunk.data(), 0.0f);
         }
 
@@ -222,8 +222,8 @@ Section compareState (const Context& context)
     }
 
     const auto file = vst2banks::writeBank (bank, 2);
-    section.summary = std::string (bank.chunk.empty() ? "a bank of " + countOf (bank.programs.size(), "program")
-                                                      : "a bank chunk of " + std::to_string (bank.chunk.size()) + " bytes")
+    section.summary = std::string (! bank.chunk.has_value() ? "a bank of " + countOf (bank.programs.size(), "program")
+                                                            : "a bank chunk of " + std::to_string (bank.chunk->size()) + " bytes")
                       + " behind 'VstW'";
 
     // What a VST 2 host makes of that bank is what the adapter must make of it.

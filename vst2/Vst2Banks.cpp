@@ -4,16 +4,38 @@
 
 namespace vst2banks
 {
+void appendInt (Bytes& bytes, std::int32_t value)
+{
+    bytes.insert (bytes.end(), 4, 0);
+    setInt (bytes, bytes.size() - 4, value);
+}
+
+void setInt (Bytes& bytes, std::size_t offset, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t> (value);
+
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at (offset + i) = static_cast<std::uint8_t> (bits >> (24 - 8 * i));
+}
+
+std::int32_t readInt (const Bytes& bytes, std::size_t offset)
+{
+    std::uint32_t bits = 0;
+
+    for (std::size_t i = 0; i < 4; ++i)
+        bits = (bits << 8) | bytes.at (offset + i);
+
+    return static_cast<std::int32_t> (bits);
+}
+
+void setMarker (Bytes& bytes, std::size_t offset, const char (&marker)[5])
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at (offset + i) = static_cast<std::uint8_t> (marker[i]);
+}
+
 namespace
 {
-    void appendInt (Bytes& out, std::int32_t value)
-    {
-        const auto bits = static_cast<std::uint32_t> (value);
-
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back (static_cast<std::uint8_t> (bits >> shift));
-    }
-
     void appendFloat (Bytes& out, float value)
     {
         static_assert (sizeof (float) == sizeof (std::uint32_t));
@@ -40,11 +62,7 @@ namespace
         appendMarker (out, "CcnK");
         appendInt (out, 0);
         body (out);
-        const auto size = static_cast<std::int32_t> (out.size() - 8);
-
-        for (int i = 0; i < 4; ++i)
-            out[4 + (std::size_t) i] = static_cast<std::uint8_t> (static_cast<std::uint32_t> (size) >> (24 - 8 * i));
-
+        setInt (out, offsets::byteSize, static_cast<std::int32_t> (out.size() - 8));
         return out;
     }
 }
@@ -53,7 +71,7 @@ Bytes writeProgram (const Program& program, std::int32_t uniqueId, std::int32_t 
 {
     return sizedFile ([&] (Bytes& out)
     {
-        const auto isChunk = ! program.chunk.empty();
+        const auto isChunk = program.chunk.has_value();
         appendMarker (out, isChunk ? "FPCh" : "FxCk");
         appendInt (out, 1);
         appendInt (out, uniqueId);
@@ -66,8 +84,8 @@ Bytes writeProgram (const Program& program, std::int32_t uniqueId, std::int32_t 
 
         if (isChunk)
         {
-            appendInt (out, static_cast<std::int32_t> (program.chunk.size()));
-            appendBytes (out, program.chunk);
+            appendInt (out, static_cast<std::int32_t> (program.chunk->size()));
+            appendBytes (out, *program.chunk);
         }
         else
         {
@@ -81,7 +99,7 @@ Bytes writeBank (const Bank& bank, std::int32_t version)
 {
     return sizedFile ([&] (Bytes& out)
     {
-        const auto isChunk = ! bank.chunk.empty();
+        const auto isChunk = bank.chunk.has_value();
         appendMarker (out, isChunk ? "FBCh" : "FxBk");
         appendInt (out, version);
         appendInt (out, bank.uniqueId);
@@ -92,8 +110,8 @@ Bytes writeBank (const Bank& bank, std::int32_t version)
 
         if (isChunk)
         {
-            appendInt (out, static_cast<std::int32_t> (bank.chunk.size()));
-            appendBytes (out, bank.chunk);
+            appendInt (out, static_cast<std::int32_t> (bank.chunk->size()));
+            appendBytes (out, *bank.chunk);
         }
         else
         {

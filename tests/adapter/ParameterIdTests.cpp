@@ -1,4 +1,5 @@
 #include "AdapterTestTools.h"
+#include "JuceVst3Facts.h"
 
 #include <map>
 #include <set>
@@ -12,12 +13,12 @@
 
 namespace
 {
-    constexpr juce::uint32 programParameterId = 0x70727374;   // 'prst'
-    constexpr juce::uint32 midiControllerIds = 16 * 130;
+    using jucevst3::programParameterId;
+    constexpr auto midiControllerIds = (juce::uint32) jucevst3::numMidiControllerParameters;
 
     juce::uint32 vst3IdOf (const juce::String& text)
     {
-        return (juce::uint32) text.hashCode() & 0x7fffffffu;
+        return jucevst3::parameterIdOf (text.toStdString());
     }
 
     /** A seven-letter name (letters 'A' to '_') with the given VST3 ID. JUCE's hash is
@@ -26,11 +27,7 @@ namespace
     std::string nameWithId (juce::uint32 id)
     {
         constexpr int length = 7;
-        juce::uint32 hashOfAs = 0;
-
-        for (int i = 0; i < length; ++i)
-            hashOfAs = hashOfAs * 31 + 'A';
-
+        const auto hashOfAs = jucevst3::parameterIdOf (std::string ((size_t) length, 'A'));
         auto rest = (id - hashOfAs) & 0x7fffffffu;
         std::string name ((size_t) length, 'A');
 

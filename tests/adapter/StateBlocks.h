@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Vst2Banks.h"
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -9,27 +11,21 @@
 #include <utility>
 #include <vector>
 
-/** Builds state blocks byte by byte: the adapter's own layouts and the VST 2 bank and
-    program files that JUCE's VST 2 hosting reads, written here independently of the
-    code under test. */
+/** Builds state blocks byte by byte, for the adapter's own layouts, and damages the VST 2
+    files that vst2banks writes (vst2files below): a fluent face of vst2banks::Bytes.
+    Integers are big-endian, as in both. */
 class Bytes
 {
 public:
     Bytes() = default;
     Bytes (const void* data, size_t size)  : bytes (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size) {}
     explicit Bytes (const juce::MemoryBlock& block)  : Bytes (block.getData(), block.getSize()) {}
-    explicit Bytes (std::vector<uint8_t> b)          : bytes (std::move (b)) {}
+    explicit Bytes (vst2banks::Bytes b)              : bytes (std::move (b)) {}
 
-    /** A signed 32-bit integer, big-endian. */
-    Bytes& be (int32_t value)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back ((uint8_t) ((uint32_t) value >> shift));
+    /** A signed 32-bit integer. */
+    Bytes& be (int32_t value)                        { vst2banks::appendInt (bytes, value); return *this; }
 
-        return *this;
-    }
-
-    /** The bit pattern of a float, big-endian. */
+    /** The bit pattern of a float. */
     Bytes& beFloat (float value)
     {
         uint32_t bits;
@@ -49,9 +45,9 @@ public:
     /** Characters as they are, without a terminator (four-character markers). */
     Bytes& chars (const std::string& s)             { return text (s, s.size()); }
     Bytes& fill (size_t count, uint8_t value = 0)    { bytes.insert (bytes.end(), count, value); return *this; }
-    Bytes& append (const Bytes& other)               { bytes.insert (bytes.end(), other.bytes.begin(), other.bytes.end()); return *this; }
+    Bytes& append (const Bytes& other)               { return append (other.bytes); }
 
-    Bytes& append (const std::vector<uint8_t>& other)
+    Bytes& append (const vst2banks::Bytes& other)
     {
         bytes.insert (bytes.end(), other.begin(), other.end());
         return *this;
@@ -61,18 +57,16 @@ public:
     Bytes first (size_t count) const                 { return Bytes (bytes.data(), std::min (count, bytes.size())); }
     Bytes withoutLast (size_t count) const           { return first (bytes.size() - std::min (count, bytes.size())); }
 
-    Bytes& setBe (size_t offset, int32_t value)
+    Bytes& setBe (size_t offset, int32_t value)      { vst2banks::setInt (bytes, offset, value); return *this; }
+    int32_t readBe (size_t offset) const             { return vst2banks::readInt (bytes, offset); }
+
+    /** Text over the field of the given width at offset: cut to it, zero-padded. */
+    Bytes& setText (size_t offset, const std::string& s, size_t width)
     {
-        for (int i = 0; i < 4; ++i)
-            bytes[offset + (size_t) i] = (uint8_t) ((uint32_t) value >> (24 - 8 * i));
+        for (size_t i = 0; i < width; ++i)
+            bytes.at (offset + i) = i < s.size() ? (uint8_t) s[i] : 0;
 
         return *this;
-    }
-
-    int32_t readBe (size_t offset) const
-    {
-        return (int32_t) (((uint32_t) bytes[offset] << 24) | ((uint32_t) bytes[offset + 1] << 16)
-                          | ((uint32_t) bytes[offset + 2] << 8) | (uint32_t) bytes[offset + 3]);
     }
 
     std::string textAt (size_t offset, size_t count) const
@@ -86,7 +80,7 @@ public:
     bool operator== (const Bytes& other) const       { return bytes == other.bytes; }
     bool operator!= (const Bytes& other) const       { return bytes != other.bytes; }
 
-    std::vector<uint8_t> bytes;
+    vst2banks::Bytes bytes;
 };
 
 /** The adapter's program trailer: the index, then the maker's marker. */
@@ -96,73 +90,89 @@ inline Bytes programTrailer (int32_t program)
 }
 
 //==============================================================================
-/** VST 2 bank and program files as JUCE's VST 2 hosting writes and reads them: a
-    'CcnK' header, then a parameter program ('FxCk'), a parameter bank ('FxBk'), a
-    bank chunk ('FBCh') or a program chunk ('FPCh'). Integers and values big-endian. */
+/** VST 2 files of the test plug-in as vst2banks writes them (version 1, as JUCE's VST 2
+    hosting writes them, unless asked for version 2), with the fields that damaged files
+    lie in set apart: counts and sizes that disagree with what follows, names without
+    terminator, further bytes in the 'VstW' header. */
 namespace vst2files
 {
     constexpr int32_t pluginId = 0x54506c67, pluginVersion = 1;   // the test plug-in's 'TPlg', 1
 
-    inline Bytes header (const char* kind, int32_t version = 1)
+    namespace offsets = vst2banks::offsets;
+    using vst2banks::bankHeaderSize;
+    using vst2banks::handoverHeaderSize;
+
+    /** A bank of the test plug-in without programs or chunk. */
+    inline vst2banks::Bank emptyBank()
     {
-        return Bytes().chars ("CcnK").be (0).chars (kind).be (version).be (pluginId).be (pluginVersion);
+        vst2banks::Bank bank;
+        bank.uniqueId = pluginId;
+        bank.pluginVersion = pluginVersion;
+        return bank;
     }
 
-    /** One parameter program; numParams may lie about the values that follow. */
+    /** The 24 bytes every file starts with, of any kind; its size field says 0. */
+    inline Bytes header (const char (&kind)[5], int32_t version = 1)
+    {
+        auto start = Bytes (vst2banks::writeBank (emptyBank(), version)).first (vst2banks::fileHeaderSize);
+        vst2banks::setMarker (start.bytes, offsets::kind, kind);
+        return start.setBe (offsets::byteSize, 0);
+    }
+
+    /** One parameter program; numParams may lie about the values that follow, and a name
+        of 28 characters leaves no room for its terminator. */
     inline Bytes program (const std::vector<float>& values, const std::string& name = "Program",
                           std::optional<int32_t> numParams = {})
     {
-        auto block = header ("FxCk").be (numParams.value_or ((int32_t) values.size())).text (name, 28);
-
-        for (auto v : values)
-            block.beFloat (v);
-
-        return block;
+        Bytes file (vst2banks::writeProgram ({ name, values, {} }, pluginId, pluginVersion));
+        file.setText (offsets::programName, name, 28);
+        return numParams ? file.setBe (offsets::numParams, *numParams) : file;
     }
 
-    /** A parameter bank; numPrograms may lie about the programs that follow. */
+    /** A parameter bank of the programs given as files, which may be damaged; numPrograms
+        may lie about how many follow. */
     inline Bytes bank (const std::vector<Bytes>& programs, std::optional<int32_t> numPrograms = {})
     {
-        auto block = header ("FxBk").be (numPrograms.value_or ((int32_t) programs.size())).fill (128);
+        Bytes file (vst2banks::writeBank (emptyBank(), 1));
 
         for (auto& p : programs)
-            block.append (p);
+            file.append (p);
 
-        return block;
+        file.setBe (offsets::byteSize, (int32_t) file.size() - 8);
+        return file.setBe (offsets::numPrograms, numPrograms.value_or ((int32_t) programs.size()));
     }
 
-    /** A bank or program chunk; chunkSize may lie about the chunk that follows. */
-    inline Bytes chunkFile (bool isBank, const std::vector<uint8_t>& chunk, std::optional<int32_t> chunkSize = {},
-                            int32_t numPrograms = 1, const std::string& name = "Program")
+    /** A bank or program chunk; chunkSize may lie about the chunk that follows. count is
+        a bank's program count or a program's value count. */
+    inline Bytes chunkFile (bool isBank, const vst2banks::Bytes& chunk, std::optional<int32_t> chunkSize = {},
+                            int32_t count = 1, const std::string& name = "Program")
     {
-        auto block = header (isBank ? "FBCh" : "FPCh").be (numPrograms);
-
         if (isBank)
-            block.fill (128);
-        else
-            block.text (name, 28);
+        {
+            auto bank = emptyBank();
+            bank.chunk = chunk;
+            bank.chunkPrograms = count;
+            Bytes file (vst2banks::writeBank (bank, 1));
+            return chunkSize ? file.setBe (offsets::bankChunkSize, *chunkSize) : file;
+        }
 
-        return block.be (chunkSize.value_or ((int32_t) chunk.size())).append (chunk);
+        Bytes file (vst2banks::writeProgram ({ name, {}, chunk }, pluginId, pluginVersion));
+        file.setBe (offsets::numParams, count).setText (offsets::programName, name, 28);
+        return chunkSize ? file.setBe (offsets::programChunkSize, *chunkSize) : file;
     }
-
-    /** Offsets in a bank: where its first program starts, and a program's value count. */
-    constexpr size_t bankProgramsOffset = 156, programNumParamsOffset = 24, programHeaderSize = 56;
 
     /** A bank as VST 2 hosts write it: version 2, whose header names the current program. */
     inline Bytes asVersion2 (Bytes bank, int32_t currentProgram)
     {
-        return bank.setBe (12, 2).setBe (28, currentProgram);
+        return bank.setBe (offsets::version, 2).setBe (offsets::currentProgram, currentProgram);
     }
 
     /** What a VST3 host hands to the class that replaces a VST 2 plug-in: the 'VstW'
-        header (the size of what follows its size field, version 1, the bypass flag, any
-        further bytes), then the VST 2 plug-in's own block. */
-    inline Bytes handedOver (const Bytes& inner, int32_t bypass = 0, size_t moreHeaderBytes = 0)
+        header, here with any further bytes in it, then the VST 2 plug-in's own block. */
+    inline Bytes handedOver (const Bytes& inner, bool bypassed = false, size_t moreHeaderBytes = 0)
     {
-        return Bytes().chars ("VstW").be (8 + (int32_t) moreHeaderBytes).be (1).be (bypass)
-                      .fill (moreHeaderBytes, 0xee).append (inner);
+        Bytes block (vst2banks::withHandoverHeader (inner.bytes, bypassed));
+        block.bytes.insert (block.bytes.begin() + (std::ptrdiff_t) handoverHeaderSize, moreHeaderBytes, 0xee);
+        return block.setBe (offsets::handoverSize, 8 + (int32_t) moreHeaderBytes);
     }
-
-    /** Where the header's size and version sit, and its length with no further bytes. */
-    constexpr size_t handoverSizeOffset = 4, handoverVersionOffset = 8, handoverHeaderSize = 16;
 }

@@ -409,11 +409,11 @@ TEST (Vst2Blocks, OnlyBlocksThatJuceReadsInsideThemselvesAreReadable)
         { "a bank, a current program before it",   twoPrograms, -3, false },
         { "a bank cut by one byte",                twoPrograms.withoutLast (1), 0, false },
         { "a bank with swapped markers, cut",      withSwappedMarkers (twoPrograms).withoutLast (1), 0, false },
-        { "a bank cut after its first program",    twoPrograms.first (bankProgramsOffset + threeValues.size()), 0, false },
+        { "a bank cut after its first program",    twoPrograms.first (bankHeaderSize + threeValues.size()), 0, false },
         { "a bank announcing a third program",     bank ({ threeValues, otherThree }, 3), 0, false },
         { "a bank without programs but the slot JUCE reads", bank ({ threeValues }, 0), 0, true },
         { "a bank without programs, too short for that slot", bank ({}, 0), 0, false },
-        { "a bank cut inside its first value count", twoPrograms.first (bankProgramsOffset + 26), 0, false },
+        { "a bank cut inside its first value count", twoPrograms.first (bankHeaderSize + 26), 0, false },
         { "a bank with a negative program count",  bank ({}, -1), 0, true },   // JUCE restores nothing
         { "a first program with a negative value count", bank ({ program ({}, "x", -1) }), 0, false },
         { "a second program announcing more values", bank ({ threeValues, program ({ 0.5f, 0.5f, 0.5f }, "Two", 100) }), 0, false },

@@ -122,8 +122,9 @@ namespace
 
     const char* bankKind (const Bytes& state)
     {
-        return state.size() >= 12 && state.textAt (8, 4) == "FBCh" ? "FBCh"
-             : state.size() >= 12 && state.textAt (8, 4) == "FxBk" ? "FxBk" : "?";
+        constexpr auto kind = vst2banks::offsets::kind;
+        return state.size() >= kind + 4 && state.textAt (kind, 4) == "FBCh" ? "FBCh"
+             : state.size() >= kind + 4 && state.textAt (kind, 4) == "FxBk" ? "FxBk" : "?";
     }
 
     const std::vector<float> savedValues { 0.125f, 0.25f, 0.375f, 0.5f };
@@ -401,7 +402,7 @@ protected:
         rig->adapter->setCurrentProgram (5);
         rig->setValues (savedValues);
         ownBank = rig->wrappedState();
-        ASSERT_EQ (ownBank.readBe (12), 1) << "JUCE writes banks of version 1";
+        ASSERT_EQ (ownBank.readBe (vst2banks::offsets::version), 1) << "JUCE writes banks of version 1";
         bankOfAHost = storedByAVst2Host (5);
         programOfAHost = Bytes (vst2banks::writeProgram (currentProgram(), vst2files::pluginId, vst2files::pluginVersion));
     }
@@ -470,7 +471,7 @@ TEST_P (HandedOverStateTest, RestoresThePluginsOwnStateWithTheProgramItsBankName
     const Case cases[] = {
         { "a bank of version 2",                       stored (bankOfAHost, false),                  5, false },
         { "the bypass flag set",                       stored (bankOfAHost, true),                   5, true },
-        { "a header with further bytes",               handedOver (bankOfAHost, 1, 12),              5, true },
+        { "a header with further bytes",               handedOver (bankOfAHost, true, 12),              5, true },
         { "a bank of version 2 naming program 0",      stored (storedByAVst2Host (0), false),        0, false },
         { "a bank naming a program past the list",     stored (storedByAVst2Host (8), false),        chunks ? 5 : 2, false },
         { "a bank naming a negative program",          stored (storedByAVst2Host (-1), false),       chunks ? 5 : 2, false },
@@ -533,7 +534,7 @@ TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
     const auto good = handedOver (bankOfAHost);
     const auto damaged = [&] (size_t offset, int32_t value) { return Bytes (good).setBe (offset, value); };
     const auto inner = [] (Bytes bank, size_t offset, int32_t value) { return handedOver (bank.setBe (offset, value)); };
-    const auto marker = [] (Bytes block, size_t offset, const char* kind) { std::memcpy (block.bytes.data() + offset, kind, 4); return block; };
+    const auto marker = [] (Bytes block, size_t offset, const char (&kind)[5]) { vst2banks::setMarker (block.bytes, offset, kind); return block; };
     const auto two = program ({ 0.5f, 0.25f });
     const auto bareChunkBank = asVersion2 (chunkFile (true, { 1, 2, 3, 4 }, 1 << 30), 1);
 
@@ -541,22 +542,22 @@ TEST_P (HandedOverStateTest, ADamagedHeaderOrBlockInsideChangesNothing)
         { "the marker alone",                          Bytes().chars ("VstW") },
         { "a header cut short",                        good.first (handoverHeaderSize - 1) },
         { "the header alone",                          good.first (handoverHeaderSize) },
-        { "a header size past the block",              damaged (handoverSizeOffset, (int32_t) good.size()) },
-        { "the largest header size",                   damaged (handoverSizeOffset, INT_MAX) },
-        { "a negative header size",                    damaged (handoverSizeOffset, -8) },
-        { "a header size without the bypass flag",     damaged (handoverSizeOffset, 4) },
-        { "header version 0",                          damaged (handoverVersionOffset, 0) },
-        { "header version 2",                          damaged (handoverVersionOffset, 2) },
+        { "a header size past the block",              damaged (offsets::handoverSize, (int32_t) good.size()) },
+        { "the largest header size",                   damaged (offsets::handoverSize, INT_MAX) },
+        { "a negative header size",                    damaged (offsets::handoverSize, -8) },
+        { "a header size without the bypass flag",     damaged (offsets::handoverSize, 4) },
+        { "header version 0",                          damaged (offsets::handoverVersion, 0) },
+        { "header version 2",                          damaged (offsets::handoverVersion, 2) },
         { "a block inside without its marker",         handedOver (marker (bankOfAHost, 0, "CcnX")) },
-        { "a block inside of no known kind",           handedOver (marker (bankOfAHost, 8, "FxZz")) },
-        { "a bank of version 3",                       inner (bankOfAHost, 12, 3) },
-        { "a program of version 2",                    inner (programOfAHost, 12, 2) },
+        { "a block inside of no known kind",           handedOver (marker (bankOfAHost, offsets::kind, "FxZz")) },
+        { "a bank of version 3",                       inner (bankOfAHost, offsets::version, 3) },
+        { "a program of version 2",                    inner (programOfAHost, offsets::version, 2) },
         { "a bank cut inside",                         handedOver (bankOfAHost.withoutLast (28)) },
         { "a bank cut in its header",                  handedOver (bankOfAHost.first (30)) },
         { "a bank announcing more programs",           handedOver (asVersion2 (bank ({ two, two }, 9), 1)) },
         { "a bank announcing -1 programs",             handedOver (asVersion2 (bank ({ two, two }, -1), 1)) },
         { "a bank chunk announcing a huge chunk",      handedOver (bareChunkBank) },
-        { "a damaged header before a trailer",         damaged (handoverVersionOffset, 0).append (programTrailer (3)) },
+        { "a damaged header before a trailer",         damaged (offsets::handoverVersion, 0).append (programTrailer (3)) },
         { "a bank alone cut inside",                   bankOfAHost.withoutLast (28) },
         { "a bank alone cut in its header",            bankOfAHost.first (30) },
         { "a bank alone announcing more programs",     asVersion2 (bank ({ two, two }, 9), 1) },

@@ -1,4 +1,5 @@
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include "Strings.h"
 #include "TestProducts.h"
@@ -151,12 +152,7 @@ void fillWithTestSignal (vst3harness::AudioBuffers& buffers, int numSamples)
 
 Steinberg::Vst::ParamID parameterIdForName (const std::string& name)
 {
-    Steinberg::uint32 hash = 0;
-
-    for (auto c : name)
-        hash = 31 * hash + (Steinberg::uint32) (unsigned char) c;
-
-    return hash & 0x7fffffff;
+    return jucevst3::parameterIdOf (name);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 // ends the test. The bundles compile JUCE's wrapper corrected (vst3/corrections).
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include "Messages.h"
 #include "ParameterChanges.h"
@@ -32,7 +33,7 @@ constexpr auto int32Min = std::numeric_limits<int32>::min();
 constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr auto infinity = std::numeric_limits<double>::infinity();
 constexpr Vst::BusDirection notADirection[] { 2, -1, 99 };
-constexpr Vst::ProgramListID programListId = 0x70727374;    // 'prst', JUCE's program parameter
+constexpr Vst::ProgramListID programListId = jucevst3::programParameterId;
 
 /** A message as a careless host may make one: without an attribute list. */
 class MessageWithoutAttributes final : public HostObject<Vst::IMessage>
@@ -226,7 +227,7 @@ TEST_P (EntryPointTest, ParameterMethodsAnswerForTheListAlone)
 
     for (auto& info : plugin->getParameterInfos())
     {
-        if (info.id > firstMidiControllerId && info.id < firstMidiControllerId + 16 * Vst::kCountCtrlNumber)
+        if (info.id > firstMidiControllerId && info.id < firstMidiControllerId + jucevst3::numMidiControllerParameters)
             continue;
 
         for (const double value : { notANumber, infinity, -1.0, 2.0 })

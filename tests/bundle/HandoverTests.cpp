@@ -6,8 +6,8 @@
 // and nothing changes, the controller's setComponentState after it included.
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
-#include "JuceTrailer.h"
 #include "RemapParamID.h"
 #include "Vst2Banks.h"
 
@@ -21,10 +21,10 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 
-using Bytes = std::vector<std::uint8_t>;
+using vst2banks::Bytes;
 
 constexpr int numPrograms = 8;
-constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst', JUCE's program parameter
+using jucevst3::programParameterId;
 constexpr std::int32_t testPluginId = 0x54506c67;         // 'TPlg'
 
 class HandoverTest : public PluginTest
@@ -128,7 +128,7 @@ TEST_P (HandoverTest, TheHostSeesTheValuesProgramAndBypassOfTheVst2Instance)
 TEST_P (HandoverTest, ADamagedHandoverChangesNothing)
 {
     auto stored = vst2banks::withHandoverHeader (bankOfAHost(), true);
-    stored[vst2banks::handoverHeaderSize + 12 + 3] = 3;     // the bank's version
+    vst2banks::setInt (stored, vst2banks::handoverHeaderSize + vst2banks::offsets::version, 3);
 
     moveOn (0.0);
     const auto before = values();
@@ -149,7 +149,7 @@ TEST_P (HandoverTest, BlocksTheAdapterRefusesAreAnsweredSoAndChangeNothing)
     plugin->getController()->setParamNormalized (programParameterId, 5.0 / (numPrograms - 1));
     setValues (0.5f);
     const auto own = plugin->getComponentState();
-    const auto juceTrailerAt = own.end() - (std::ptrdiff_t) jucetrailer::length (own);
+    const auto juceTrailerAt = own.end() - (std::ptrdiff_t) jucevst3::trailer::length (own);
     const Bytes wrappedBank (own.begin(), juceTrailerAt - 8), programTrailer (juceTrailerAt - 8, juceTrailerAt),
                 juceTrailer (juceTrailerAt, own.end());
 
@@ -163,16 +163,20 @@ TEST_P (HandoverTest, BlocksTheAdapterRefusesAreAnsweredSoAndChangeNothing)
         return joined;
     };
     const auto cut = [] (Bytes bytes, size_t count) { bytes.resize (bytes.size() - count); return bytes; };
-    const auto withField = [] (Bytes bytes, size_t offset, std::uint32_t value)
+    const auto withField = [] (Bytes bytes, size_t offset, std::int32_t value)
     {
-        for (size_t i = 0; i < 4; ++i)
-            bytes[offset + i] = (std::uint8_t) (value >> (8 * (3 - i)));
+        vst2banks::setInt (bytes, offset, value);
+        return bytes;
+    };
 
+    const auto withMarker = [] (Bytes bytes, size_t offset, const char (&marker)[5])
+    {
+        vst2banks::setMarker (bytes, offset, marker);
         return bytes;
     };
 
     const auto truncatedBank = cut (wrappedBank, 28);
-    const auto bankAnnouncingMore = withField (wrappedBank, 24, numPrograms + 1);
+    const auto bankAnnouncingMore = withField (wrappedBank, vst2banks::offsets::numPrograms, numPrograms + 1);
     const auto handedOver = vst2banks::withHandoverHeader (bank, true);
 
     const std::pair<const char*, Bytes> refused[] = {
@@ -180,10 +184,13 @@ TEST_P (HandoverTest, BlocksTheAdapterRefusesAreAnsweredSoAndChangeNothing)
         { "cut inside the bank, without JUCE's trailer",    join ({ truncatedBank, programTrailer }) },
         { "cut inside the bank, without either trailer",    truncatedBank },
         { "a bank announcing more programs than it holds",  join ({ bankAnnouncingMore, programTrailer, juceTrailer }) },
-        { "handed over: a bank of version 3",               withField (handedOver, vst2banks::handoverHeaderSize + 12, 3) },
-        { "handed over: a header size past the block",      withField (handedOver, 4, (std::uint32_t) handedOver.size()) },
-        { "handed over: header version 2",                  withField (handedOver, 8, 2) },
+        { "handed over: a bank of version 3",               withField (handedOver, vst2banks::handoverHeaderSize + vst2banks::offsets::version, 3) },
+        { "handed over: a header size past the block",      withField (handedOver, vst2banks::offsets::handoverSize, (std::int32_t) handedOver.size()) },
+        { "handed over: header version 2",                  withField (handedOver, vst2banks::offsets::handoverVersion, 2) },
         { "handed over alone: a bank cut inside",           cut (bank, 28) },
+        // What JUCE's VST 2 hosting turns down by its header, saying nothing of it.
+        { "a bank of version 2 of a kind JUCE knows not",   join ({ withMarker (wrappedBank, vst2banks::offsets::kind, "FxZz"), programTrailer, juceTrailer }) },
+        { "no VST 2 file at all",                           join ({ Bytes (300, 'x'), programTrailer, juceTrailer }) },
     };
 
     for (const auto& [what, block] : refused)

@@ -4,6 +4,7 @@
 // fails with JUCE's own.
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include "MemoryStream.h"
 
@@ -26,21 +27,9 @@ using namespace Steinberg;
 using Bytes = std::vector<std::uint8_t>;
 
 //==============================================================================
-/** The wrapper's trailer behind the adapter's block: 8 zero bytes, a value tree, the
-    tree's size as a little-endian 64-bit number, then "JUCEPrivateData".
-*/
-const std::string trailerMarker = "JUCEPrivateData";
-
-std::uint64_t recordedTreeSize (const Bytes& state)
-{
-    const auto sizeAt = state.size() - trailerMarker.size() - 8;
-    std::uint64_t size = 0;
-
-    for (size_t i = 0; i < 8; ++i)
-        size |= (std::uint64_t) state[sizeAt + i] << (8 * i);
-
-    return size;
-}
+/** The wrapper's trailer behind the adapter's block (jucevst3::trailer), its tree or its
+    size field replaced. */
+const auto& trailerMarker = jucevst3::trailer::marker;
 
 Bytes withRecordedTreeSize (Bytes state, std::uint64_t size)
 {
@@ -55,7 +44,7 @@ Bytes withRecordedTreeSize (Bytes state, std::uint64_t size)
 /** The adapter's block with a trailer around the given tree bytes. */
 Bytes withTree (const Bytes& state, const Bytes& tree)
 {
-    const auto treeSize = recordedTreeSize (state);
+    const auto treeSize = jucevst3::trailer::treeSize (state);
     Bytes result (state.begin(), state.end() - (std::ptrdiff_t) (trailerMarker.size() + 8 + treeSize));
     result.insert (result.end(), tree.begin(), tree.end());
     result.resize (result.size() + 8);
@@ -158,8 +147,8 @@ struct DamageCase
 };
 
 const std::vector<DamageCase> damageCases {
-    { "TreeSizeOneTooLarge",  [] (const Bytes& s) { return withRecordedTreeSize (s, recordedTreeSize (s) + 1); } },
-    { "TreeSizeOneTooSmall",  [] (const Bytes& s) { return withRecordedTreeSize (s, recordedTreeSize (s) - 1); } },
+    { "TreeSizeOneTooLarge",  [] (const Bytes& s) { return withRecordedTreeSize (s, jucevst3::trailer::treeSize (s) + 1); } },
+    { "TreeSizeOneTooSmall",  [] (const Bytes& s) { return withRecordedTreeSize (s, jucevst3::trailer::treeSize (s) - 1); } },
     { "TreeSizeOfTheBlock",   [] (const Bytes& s) { return withRecordedTreeSize (s, s.size()); } },
     { "TreeSizeNegative",     [] (const Bytes& s) { return withRecordedTreeSize (s, (std::uint64_t) -1); } },
     { "TreeSizeLeavesNoZeros",[] (const Bytes& s) { return withRecordedTreeSize (s, s.size() - trailerMarker.size() - 8 - 4); } },
@@ -234,7 +223,7 @@ TEST_P (HostInputTest, EveryStateJuceWritesRestoresByteForByte)
     // The adapter's block alone, as a host keeps it from a plug-in without JUCE's
     // trailer, and an empty private block, as JUCE writes it for a processor with a
     // bypass of its own: both leave the bypass as it stands.
-    const auto adaptersBlock = Bytes (saved.begin(), saved.end() - (std::ptrdiff_t) (trailerMarker.size() + 8 + recordedTreeSize (saved) + 8));
+    const auto adaptersBlock = Bytes (saved.begin(), saved.end() - (std::ptrdiff_t) (trailerMarker.size() + 8 + jucevst3::trailer::treeSize (saved) + 8));
     auto emptyPrivateBlock = adaptersBlock;
     emptyPrivateBlock.resize (emptyPrivateBlock.size() + 16);
     emptyPrivateBlock.insert (emptyPrivateBlock.end(), trailerMarker.begin(), trailerMarker.end());

@@ -4,6 +4,7 @@
 // reaching the wrapped plug-in as the controller message it stands for.
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include "Strings.h"
 
@@ -18,40 +19,11 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 
-/** JUCE's scheme: one parameter per channel (16) and controller number (the 128
-    controllers, aftertouch and pitch bend), channel by channel, behind the
-    controller's own parameters, titled "MIDI CC <channel from 0>|<controller>",
-    continuous, not automatable, in the root unit, with no units or short title. Their
-    IDs follow on from the number of the controller's own parameters when the
-    processor publishes its parameters by index (the adapter with its wrapped plug-in,
-    whose bypass then has the ID of the number of wrapped parameters); otherwise they
-    start at 'mdm\0' and the bypass is 'byps'.
-*/
-struct MidiControllerScheme
-{
-    static constexpr int numChannels = 16;
-    static constexpr int numControllers = Vst::kCountCtrlNumber;
-    static constexpr int numParameters = numChannels * numControllers;
+using jucevst3::MidiControllerScheme;
+using jucevst3::numMidiChannels;
+using jucevst3::numMidiControllers;
 
-    int numOwnParameters = 0;
-    Vst::ParamID firstId = 0;
-
-    static MidiControllerScheme forPlugin (Vst3Plugin& plugin, bool parametersByIndex)
-    {
-        const auto numOwn = plugin.getParameterCount() - numParameters;
-        return { numOwn, parametersByIndex ? (Vst::ParamID) numOwn : (Vst::ParamID) 0x6d636d00 };
-    }
-
-    Vst::ParamID idOf (int channel, int controller) const
-    {
-        return firstId + (Vst::ParamID) (channel * numControllers + controller);
-    }
-
-    static std::string titleOf (int channel, int controller)
-    {
-        return "MIDI CC " + std::to_string (channel) + "|" + std::to_string (controller);
-    }
-};
+static_assert (numMidiControllers == Vst::kCountCtrlNumber, "JUCE's controller parameters cover the SDK's controller numbers");
 
 class MidiControllerTest : public PluginTest
 {
@@ -60,7 +32,7 @@ protected:
 
     MidiControllerScheme scheme()
     {
-        return MidiControllerScheme::forPlugin (*plugin, wrapsAPlugin());
+        return MidiControllerScheme::forParameters (plugin->getParameterCount(), wrapsAPlugin());
     }
 };
 
@@ -69,23 +41,23 @@ TEST_P (MidiControllerTest, InfosAndMappingFollowJucesScheme)
     createPlugin();
     const auto expected = scheme();
     const auto infos = plugin->getParameterInfos();
-    ASSERT_EQ ((int) infos.size(), expected.numOwnParameters + MidiControllerScheme::numParameters);
+    ASSERT_EQ ((int) infos.size(), expected.numOwnParameters + jucevst3::numMidiControllerParameters);
 
     // The bypass, among the controller's own parameters.
     const auto bypass = std::find_if (infos.begin(), infos.begin() + expected.numOwnParameters,
                                       [] (const auto& info) { return (info.flags & Vst::ParameterInfo::kIsBypass) != 0; });
     ASSERT_NE (bypass, infos.begin() + expected.numOwnParameters);
-    EXPECT_EQ (bypass->id, wrapsAPlugin() ? (Vst::ParamID) (bypass - infos.begin()) : (Vst::ParamID) 0x62797073);
+    EXPECT_EQ (bypass->id, wrapsAPlugin() ? (Vst::ParamID) (bypass - infos.begin()) : jucevst3::bypassParameterIdWithoutIndex);
 
     FUnknownPtr<Vst::IMidiMapping> mapping (plugin->getController());
     ASSERT_NE (mapping.get(), nullptr);
 
-    for (int channel = 0; channel < MidiControllerScheme::numChannels; ++channel)
+    for (int channel = 0; channel < numMidiChannels; ++channel)
     {
-        for (int controller = 0; controller < MidiControllerScheme::numControllers; ++controller)
+        for (int controller = 0; controller < numMidiControllers; ++controller)
         {
-            const auto& info = infos[(size_t) (expected.numOwnParameters + channel * MidiControllerScheme::numControllers + controller)];
-            const auto title = MidiControllerScheme::titleOf (channel, controller);
+            const auto& info = infos[(size_t) (expected.numOwnParameters + channel * numMidiControllers + controller)];
+            const auto title = jucevst3::midiControllerTitle (channel, controller);
 
             ASSERT_EQ (getTitle (info), title);
             ASSERT_EQ (info.id, expected.idOf (channel, controller)) << title;

@@ -6,7 +6,7 @@
 
 #include "BundleTestSupport.h"
 
-#include "JuceTrailer.h"
+#include "JuceVst3Facts.h"
 #include "MemoryStream.h"
 #include "support/Counters.h"
 
@@ -49,7 +49,7 @@ TEST_P (PrivateDataAllocationTest, AWideTreeIsRefusedBeforeItIsBuilt)
     for (const std::uint32_t children : { 1u, 100000u })
     {
         SCOPED_TRACE (std::to_string (children) + " children");
-        EXPECT_LE (allocationsOfRestoring (jucetrailer::withSmallChildren (saved, children), kResultFalse), juceWrote);
+        EXPECT_LE (allocationsOfRestoring (jucevst3::trailer::withSmallChildren (saved, children), kResultFalse), juceWrote);
     }
 
     EXPECT_EQ (plugin->getComponentState(), saved);

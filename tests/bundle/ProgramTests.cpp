@@ -3,6 +3,7 @@
 // and the program parameter.
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include "Strings.h"
 #include "Vst2Opcodes.h"
@@ -30,7 +31,7 @@ using namespace vst3harness;
 using namespace Steinberg;
 using Edit = ComponentHandler::Edit;
 
-constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst', JUCE's program parameter
+using jucevst3::programParameterId;
 constexpr auto reportTimeout = std::chrono::seconds (10);
 constexpr int blockSize = 128;
 using vst2opcodes::effGetProgram;

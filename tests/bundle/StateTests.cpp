@@ -3,6 +3,7 @@
 // maker code), behind which JUCE's VST3 wrapper keeps data of its own.
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 
-constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst'
+using jucevst3::programParameterId;
 
 /** How the wrapped plug-in is set up before the state is taken. */
 struct StateCase
@@ -64,12 +65,11 @@ std::vector<std::uint8_t> expectedTrailer (int program)
 }
 
 /** The adapter's own block inside the component's state: JUCE's VST3 wrapper appends
-    its private data behind it (8 zero bytes, a value tree, its size as a little-endian
-    64-bit number and the text "JUCEPrivateData").
+    its private data behind it (jucevst3::trailer).
 */
 std::vector<std::uint8_t> adapterBlockOf (const std::vector<std::uint8_t>& state)
 {
-    static const std::string marker = "JUCEPrivateData";
+    const auto& marker = jucevst3::trailer::marker;
     constexpr size_t sizeField = 8;
 
     if (state.size() < marker.size() + 2 * sizeField
@@ -77,10 +77,7 @@ std::vector<std::uint8_t> adapterBlockOf (const std::vector<std::uint8_t>& state
         return state;
 
     const auto sizeAt = state.size() - marker.size() - sizeField;
-    std::uint64_t privateSize = 0;
-
-    for (size_t i = 0; i < sizeField; ++i)
-        privateSize |= (std::uint64_t) state[sizeAt + i] << (8 * i);
+    const auto privateSize = jucevst3::trailer::treeSize (state);
 
     if (privateSize + sizeField > sizeAt)
         return state;

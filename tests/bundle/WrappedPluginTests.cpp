@@ -2,6 +2,7 @@
 // loads, JUCE's own parameters alone when it does not.
 
 #include "BundleTestSupport.h"
+#include "JuceVst3Facts.h"
 
 #include "Strings.h"
 
@@ -16,10 +17,7 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 
-// JUCE's VST3 wrapper stands in for MIDI controllers with parameters of its own, one
-// per controller number (the 128 controllers, aftertouch and pitch bend) and channel,
-// behind everything else it publishes.
-constexpr int numMidiControllerParameters = 16 * Vst::kCountCtrlNumber;
+using jucevst3::numMidiControllerParameters;
 
 const std::vector<std::string> scriptedNames { "Delay Time", "Feedback", "Tone", "Width", "Dry/Wet" };
 
@@ -33,7 +31,7 @@ struct JuceParameterIds
     Vst::ParamID bypass, firstMidiController;
 };
 
-constexpr JuceParameterIds idsWithoutParameters { 0x62797073 /* 'byps' */, 0x6d636d00 /* 'mdm\0' */ };
+constexpr JuceParameterIds idsWithoutParameters { jucevst3::bypassParameterIdWithoutIndex, jucevst3::firstMidiControllerIdWithoutIndex };
 
 /** By index: the bypass takes the ID after the last index, the MIDI controller
     stand-ins follow the program parameter if there is one.
@@ -54,7 +52,7 @@ void expectJuceParametersFrom (const std::vector<Vst::ParameterInfo>& infos, int
     ASSERT_EQ ((int) infos.size(), firstController + numMidiControllerParameters);
 
     const auto& bypass = infos[(size_t) first];
-    EXPECT_EQ (getTitle (bypass), "Bypass");
+    EXPECT_EQ (getTitle (bypass), jucevst3::bypassParameterTitle);
     EXPECT_EQ (bypass.id, ids.bypass);
     EXPECT_EQ (bypass.flags, Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsBypass);
     EXPECT_EQ (bypass.stepCount, 1);
@@ -62,7 +60,7 @@ void expectJuceParametersFrom (const std::vector<Vst::ParameterInfo>& infos, int
     for (int i = 0; i < numMidiControllerParameters; ++i)
     {
         const auto& info = infos[(size_t) (firstController + i)];
-        const auto title = "MIDI CC " + std::to_string (i / Vst::kCountCtrlNumber) + "|" + std::to_string (i % Vst::kCountCtrlNumber);
+        const auto title = jucevst3::midiControllerTitle (i / jucevst3::numMidiControllers, i % jucevst3::numMidiControllers);
 
         ASSERT_EQ (getTitle (info), title);
         ASSERT_EQ (info.id, ids.firstMidiController + (Vst::ParamID) i) << title;
@@ -158,8 +156,8 @@ TEST_P (PresentWrappedPluginTest, ControllerShowsTheWrappedProgramsAndAProgramPa
     ASSERT_GT (infos.size(), scriptedNames.size() + 1);
 
     const auto& program = infos[scriptedNames.size() + 1];
-    EXPECT_EQ (getTitle (program), "Program");
-    EXPECT_EQ (program.id, 0x70727374u);   // 'prst'
+    EXPECT_EQ (getTitle (program), jucevst3::programParameterTitle);
+    EXPECT_EQ (program.id, jucevst3::programParameterId);
     EXPECT_EQ (program.flags, Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsProgramChange);
     EXPECT_EQ (program.stepCount, 2);
     EXPECT_DOUBLE_EQ (program.defaultNormalizedValue, 0.0);

@@ -12,6 +12,7 @@
 #include "AdapterTestSupport.h"
 
 #include "HostedStandIn.h"
+#include "JuceVst3Facts.h"
 #include "Strings.h"
 #include "Vst2Banks.h"
 #include "Vst2ClassId.h"
@@ -55,8 +56,8 @@ std::vector<std::uint8_t> storedByAVst2Host (juce::AudioPluginInstance& instance
     bank.uniqueId = effect->uniqueID;
     bank.pluginVersion = effect->version;
     bank.currentProgram = instance.getCurrentProgram();
-    bank.chunk.assign (static_cast<const std::uint8_t*> (chunk.getData()),
-                       static_cast<const std::uint8_t*> (chunk.getData()) + chunk.getSize());
+    bank.chunk = vst2banks::Bytes (static_cast<const std::uint8_t*> (chunk.getData()),
+                                   static_cast<const std::uint8_t*> (chunk.getData()) + chunk.getSize());
     bank.chunkPrograms = effect->numPrograms;
 
     const auto file = vst2banks::writeBank (bank, c.bankVersion);
@@ -160,8 +161,7 @@ TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAnd
 
     if (vst2->getNumPrograms() > 1)
     {
-        constexpr Vst::ParamID programParameterId = 0x70727374;   // 'prst', JUCE's program parameter
-        EXPECT_NEAR (controller->getParamNormalized (programParameterId),
+        EXPECT_NEAR (controller->getParamNormalized (jucevst3::programParameterId),
                      (double) c.program / (vst2->getNumPrograms() - 1), 1.0e-9);
     }
 

@@ -4,6 +4,7 @@
 // automatable, and its programs; and, without the stand-in, that the adapter has none.
 
 #include "HostToolSupport.h"
+#include "JuceVst3Facts.h"
 
 namespace endtoend
 {
@@ -111,7 +112,7 @@ TEST_P (MissingStandInTest, InfoSaysTheWrappedPlugInIsNotFoundWithOrWithoutAStat
 
         const auto rows = parseInfoParameters (result.out);
         ASSERT_EQ (rows.size(), 1u) << result.out;
-        EXPECT_EQ (rows[0].title, "Bypass");
+        EXPECT_EQ (rows[0].title, jucevst3::bypassParameterTitle);
     }
 }
 

@@ -7,6 +7,7 @@
 */
 
 #include "StateFuzzRig.h"
+#include "Vst2Banks.h"
 
 #include <filesystem>
 #include <iostream>
@@ -32,40 +33,24 @@ namespace
         return block;
     }
 
-    // What a VST3 host hands over for the VST 2 plug-in: the 'VstW' header (size of
-    // what follows the size field, version 1, bypass flag), then the plug-in's block,
-    // a bank given version 2 and a current program as VST 2 hosts write it; or that
-    // bank alone.
+    // What a VST3 host hands over for the VST 2 plug-in: the 'VstW' header, then the
+    // plug-in's block, a bank given version 2 and a current program as VST 2 hosts
+    // write it; or that bank alone.
     juce::MemoryBlock handedOver (const juce::MemoryBlock& own, int bankProgram = -1, std::optional<bool> bypassed = false)
     {
-        juce::MemoryOutputStream out;
-
-        if (bypassed.has_value())
-        {
-            out.write ("VstW", 4);
-            out.writeIntBigEndian (8);
-            out.writeIntBigEndian (1);
-            out.writeIntBigEndian (*bypassed ? 1 : 0);
-        }
-
-        const auto start = out.getDataSize();
-        out << own;
-
-        auto block = out.getMemoryBlock();
-
-        const auto setBigEndian = [&] (size_t offset, juce::uint32 value)
-        {
-            value = juce::ByteOrder::swapIfLittleEndian (value);
-            block.copyFrom (&value, (int) (start + offset), 4);
-        };
+        const auto* data = static_cast<const std::uint8_t*> (own.getData());
+        vst2banks::Bytes block (data, data + own.getSize());
 
         if (bankProgram >= 0)
         {
-            setBigEndian (12, 2);
-            setBigEndian (28, (juce::uint32) bankProgram);
+            vst2banks::setInt (block, vst2banks::offsets::version, 2);
+            vst2banks::setInt (block, vst2banks::offsets::currentProgram, bankProgram);
         }
 
-        return block;
+        if (bypassed.has_value())
+            block = vst2banks::withHandoverHeader (block, *bypassed);
+
+        return { block.data(), block.size() };
     }
 
     void writeSeeds (const juce::File& root, const juce::String& layout)

@@ -3,6 +3,7 @@
 // /usr/lib/vst/Quendal, and from nowhere else. The machine's folders are changed only
 // in a mount namespace of the test process's own (PrivateFolders).
 
+#include "JuceVst3Facts.h"
 #include "PackageTestSupport.h"
 #include "PrivateFolders.h"
 
@@ -172,7 +173,7 @@ TEST_P (PackagedBundleTest, StaysNeutralWithTheWrappedPluginAnywhereElse)
     const auto titles = parameterTitles (*plugin);
 
     EXPECT_FALSE (beginsWith (titles, testPluginParameters)) << ::testing::PrintToString (titles);
-    EXPECT_EQ (titles.front(), "Bypass") << "JUCE's own parameters alone";
+    EXPECT_EQ (titles.front(), jucevst3::bypassParameterTitle) << "JUCE's own parameters alone";
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, PackagedBundleTest, ::testing::ValuesIn (allProducts()), productCaseName);
