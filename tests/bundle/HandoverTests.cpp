@@ -189,7 +189,7 @@ TEST_P (HandoverTest, BlocksTheAdapterRefusesAreAnsweredSoAndChangeNothing)
         { "handed over: header version 2",                  withField (handedOver, vst2banks::offsets::handoverVersion, 2) },
         { "handed over alone: a bank cut inside",           cut (bank, 28) },
         // What JUCE's VST 2 hosting turns down by its header, saying nothing of it.
-        { "a bank of version 2 of a kind JUCE knows not",   join ({ withMarker (wrappedBank, vst2banks::offsets::kind, "FxZz"), programTrailer, juceTrailer }) },
+        { "a bank of a kind JUCE does not know",            join ({ withMarker (wrappedBank, vst2banks::offsets::kind, "FxZz"), programTrailer, juceTrailer }) },
         { "no VST 2 file at all",                           join ({ Bytes (300, 'x'), programTrailer, juceTrailer }) },
     };
 
