@@ -127,7 +127,9 @@ TEST (AdapterBuses, TheProductsBusesAfterConstruction)
     EXPECT_EQ (adapter->getBus (false, 0)->getName(), "Output");
 
     if (numInputBuses > 1)
+    {
         EXPECT_EQ (adapter->getBus (true, 1)->getName(), "Sidechain");
+    }
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
