@@ -182,7 +182,7 @@ class MonoInputTest  : public AudioTest
 protected:
     void SetUp() override
     {
-        load (thisProduct().hasPreferredChannelConfigurations ? juce::AudioProcessor::wrapperType_VST3
+        load (thisProduct().buses == Buses::preferredConfigurations ? juce::AudioProcessor::wrapperType_VST3
                                                               : juce::AudioProcessor::wrapperType_AAX);
     }
 
@@ -279,7 +279,7 @@ TEST_F (MonoInputTest, TheCopyFollowsEachPreparation)
 
 TEST_F (AdapterTest, CorviskRefusesAMonoInputUnderVst3)
 {
-    if (thisProduct().hasPreferredChannelConfigurations)
+    if (thisProduct().buses == Buses::preferredConfigurations)
         GTEST_SKIP() << "only Corvisk tests its bus layouts itself";
 
     auto& plugin = wrapped.installTestPlugin();
@@ -332,7 +332,7 @@ TEST_F (AdapterTest, WithoutAWrappedPluginAudioPassesUnchanged)
 
 TEST_F (AdapterTest, WithoutAWrappedPluginAMonoInputIsStillCopied)
 {
-    if (! thisProduct().hasPreferredChannelConfigurations)
+    if (thisProduct().buses != Buses::preferredConfigurations)
         GTEST_SKIP() << "Corvisk takes a mono input only under AAX, which needs the wrapped plug-in's name table";
 
     auto adapter = createAdapter (wrapped.getFolder());
@@ -352,7 +352,7 @@ TEST_F (AdapterTest, WithoutAWrappedPluginAMonoInputIsStillCopied)
 
 TEST_F (AudioTest, AMonoInputWithAMonoOutputIsNotCopiedPastTheBlock)
 {
-    if (! thisProduct().hasPreferredChannelConfigurations)
+    if (thisProduct().buses != Buses::preferredConfigurations)
         GTEST_SKIP() << "Corvisk refuses a mono output";
 
     // Ambrel leaves its layouts to the preferred channel configurations, which only

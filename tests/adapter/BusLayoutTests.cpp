@@ -17,7 +17,7 @@ namespace
     /** The first two characters of every AAX plug-in ID of the product. */
     juce::String aaxPrefix()
     {
-        return thisProduct().hasPreferredChannelConfigurations ? "Mb" : "Kz";
+        return thisProduct().buses == Buses::preferredConfigurations ? "Mb" : "Kz";
     }
 
     Set twoDiscreteChannels()
@@ -29,7 +29,7 @@ namespace
 //==============================================================================
 TEST_F (AdapterTest, CorviskAcceptsAStereoOutputFedByStereoOrUnderAaxByMono)
 {
-    if (thisProduct().hasPreferredChannelConfigurations)
+    if (thisProduct().buses == Buses::preferredConfigurations)
         GTEST_SKIP() << "Ambrel leaves its layouts to its preferred channel configurations";
 
     wrapped.installTestPlugin();
@@ -73,7 +73,7 @@ TEST_F (AdapterTest, CorviskAcceptsAStereoOutputFedByStereoOrUnderAaxByMono)
 
 TEST_F (AdapterTest, CorviskAppliesOnlyTheLayoutsItAccepts)
 {
-    if (thisProduct().hasPreferredChannelConfigurations)
+    if (thisProduct().buses == Buses::preferredConfigurations)
         GTEST_SKIP() << "Ambrel leaves its layouts to its preferred channel configurations";
 
     wrapped.installTestPlugin();

@@ -16,7 +16,7 @@ namespace
         EXPECT_EQ (adapter.getNumPrograms(), 1);
         EXPECT_EQ (adapter.getCurrentProgram(), 0);
         EXPECT_EQ (adapter.getProgramName (0), "");
-        EXPECT_EQ (adapter.getName(), thisProduct().name);
+        EXPECT_EQ (adapter.getName().toStdString(), thisProduct().name);
         EXPECT_TRUE (adapter.hasEditor());
 
         juce::MemoryBlock state;
@@ -51,8 +51,8 @@ TEST_F (AdapterTest, DescribesTheWrappedPluginAsTheProduct)
     auto adapter = createAdapter (wrapped.getFolder());
     ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
 
-    EXPECT_EQ (adapter->getName(), thisProduct().name);
-    EXPECT_EQ (adapter->getAlternateDisplayNames(), juce::StringArray (thisProduct().name));
+    EXPECT_EQ (adapter->getName().toStdString(), thisProduct().name);
+    EXPECT_EQ (adapter->getAlternateDisplayNames(), juce::StringArray (thisProduct().name.c_str()));
 
     // The wrapped instance is set up for one stereo input and one stereo output.
     auto& instance = *adapter->getWrappedPlugin();
@@ -102,8 +102,8 @@ TEST (AdapterNames, TheProductNameDoesNotDependOnTheWrappedPlugin)
 {
     auto adapter = std::make_unique<AdapterAudioProcessor> (juce::File ("/nonexistent/folder"));
 
-    EXPECT_EQ (adapter->getName(), thisProduct().name);
-    EXPECT_EQ (adapter->getAlternateDisplayNames(), juce::StringArray (thisProduct().name));
+    EXPECT_EQ (adapter->getName().toStdString(), thisProduct().name);
+    EXPECT_EQ (adapter->getAlternateDisplayNames(), juce::StringArray (thisProduct().name.c_str()));
     EXPECT_EQ (adapter->getWrappedPluginPath(),
                juce::String ("/nonexistent/folder/") + ADAPTER_WRAPPED_FILE_NAME);
 }
@@ -111,22 +111,25 @@ TEST (AdapterNames, TheProductNameDoesNotDependOnTheWrappedPlugin)
 TEST (AdapterBuses, TheProductsBusesAfterConstruction)
 {
     auto adapter = std::make_unique<AdapterAudioProcessor> (juce::File ("/nonexistent/folder"));
-    const auto facts = thisProduct();
+    const auto& facts = thisProduct();
+    const auto numInputBuses = testsupport::numInputBuses (facts);
 
-    ASSERT_EQ (adapter->getBusCount (true), facts.numInputBuses);
+    ASSERT_EQ (adapter->getBusCount (true), numInputBuses);
     ASSERT_EQ (adapter->getBusCount (false), 1);
 
-    for (int i = 0; i < facts.numInputBuses; ++i)
+    for (int i = 0; i < numInputBuses; ++i)
     {
         EXPECT_EQ (adapter->getBus (true, i)->getDefaultLayout(), juce::AudioChannelSet::stereo());
-        EXPECT_EQ (adapter->getBus (true, i)->isEnabledByDefault(), ! facts.hasPreferredChannelConfigurations);
+        EXPECT_EQ (adapter->getBus (true, i)->isEnabledByDefault(), facts.buses != Buses::preferredConfigurations);
     }
 
     EXPECT_EQ (adapter->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (adapter->getBus (false, 0)->getName(), "Output");
 
-    if (facts.numInputBuses > 1)
+    if (numInputBuses > 1)
+    {
         EXPECT_EQ (adapter->getBus (true, 1)->getName(), "Sidechain");
+    }
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -23,9 +23,9 @@ constexpr auto mono = Vst::SpeakerArr::kMono;       // 0x80000
 constexpr auto surround51 = Vst::SpeakerArr::k51;
 constexpr auto disabled = Vst::SpeakerArr::kEmpty;
 
-const ProductFacts& productNamed (const std::string& name)
+const Product& productNamed (const std::string& name)
 {
-    const auto& products = allProducts();
+    const auto& products = builtProducts();
     return *std::find_if (products.begin(), products.end(), [&] (auto& p) { return p.name == name; });
 }
 

@@ -47,11 +47,11 @@ TEST_P (BusTest, AudioBusesAreStereoAndOnRightAfterCreation)
 
     {
         SCOPED_TRACE ("inputs");
-        expectAudioBuses (*plugin, Vst::kInput, product().audioInputs);
+        expectAudioBuses (*plugin, Vst::kInput, expectedAudioInputs (product()));
     }
     {
         SCOPED_TRACE ("outputs");
-        expectAudioBuses (*plugin, Vst::kOutput, product().audioOutputs);
+        expectAudioBuses (*plugin, Vst::kOutput, expectedAudioOutputs (product()));
     }
 }
 

@@ -73,7 +73,7 @@ protected:
 
     int numBuses (bool isInput) const
     {
-        return (int) (isInput ? product().audioInputs : product().audioOutputs).size();
+        return (int) (isInput ? expectedAudioInputs (product()) : expectedAudioOutputs (product())).size();
     }
 };
 
@@ -395,7 +395,7 @@ TEST_P (EntryPointTest, NullPointersAreInvalidArguments)
     // The processor object the component hands out under JUCE's own interface ID.
     TUID processorIid { 0x01, 0x01, (char) 0xAB, (char) 0xAB, (char) 0xAB, (char) 0xCD, (char) 0xEF, 0x01 };
     std::copy_n (manufacturerCode, 4, processorIid + 8);
-    std::copy_n (product().pluginCode.begin(), 4, processorIid + 12);
+    std::copy_n (product().code.begin(), 4, processorIid + 12);
     ASSERT_EQ (component.queryInterface (processorIid, &obj), kResultOk);
     IPtr<FUnknown> processorObject (static_cast<FUnknown*> (obj), false);
     expectAnswers ({ { "JUCE's processor object queryInterface into nothing", [&] { return processorObject->queryInterface (FUnknown::iid, nullptr); }, kInvalidArgument } });

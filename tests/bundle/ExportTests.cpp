@@ -13,7 +13,7 @@ namespace
 
 using namespace vst3harness;
 
-class ExportTest : public ::testing::TestWithParam<ProductFacts> {};
+class ExportTest : public ::testing::TestWithParam<Product> {};
 
 TEST_P (ExportTest, BundleKeepsItsBinaryWhereLinuxHostsLookForIt)
 {
@@ -35,7 +35,7 @@ TEST_P (ExportTest, BinaryExportsTheEntryPointsAndNothingElse)
     EXPECT_EQ (readExportedSymbols (Vst3Module::getBinaryPath (bundle)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, ExportTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, ExportTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace bundletests

@@ -17,7 +17,7 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 
-class FactoryTest : public ::testing::TestWithParam<ProductFacts>
+class FactoryTest : public ::testing::TestWithParam<Product>
 {
 protected:
     void SetUp() override
@@ -32,7 +32,7 @@ protected:
         ClassId id {};
         std::copy (fixedBytes.begin(), fixedBytes.end(), id.begin());
         std::copy_n (manufacturerCode, 4, id.begin() + 8);
-        std::copy_n (GetParam().pluginCode.begin(), 4, id.begin() + 12);
+        std::copy_n (GetParam().code.begin(), 4, id.begin() + 12);
         return id;
     }
 
@@ -199,7 +199,7 @@ TEST_P (FactoryTest, NullPointersAreInvalidArguments)
     EXPECT_EQ (factory3->setHostContext (nullptr), kNotImplemented);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, FactoryTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, FactoryTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace bundletests

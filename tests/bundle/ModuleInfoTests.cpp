@@ -23,7 +23,7 @@ using namespace vst3harness;
 using namespace Steinberg;
 using nlohmann::json;
 
-class ModuleInfoTest : public ::testing::TestWithParam<ProductFacts>
+class ModuleInfoTest : public ::testing::TestWithParam<Product>
 {
 protected:
     void SetUp() override
@@ -105,7 +105,7 @@ TEST_P (ModuleInfoTest, TheComponentReplacesTheVst2PluginAndNothingElse)
     const auto component = module->findClass (kVstAudioEffectClass);
     ASSERT_TRUE (component.has_value());
 
-    const auto expectedOld = vst2ComponentClassId (fourCharacterId (GetParam().pluginCode), GetParam().name);
+    const auto expectedOld = vst2ComponentClassId (fourCharacterId (GetParam().code), GetParam().name);
     const auto& compatibility = info.at ("Compatibility");
     ASSERT_EQ (compatibility.size(), 1u);
     EXPECT_EQ (compatibility[0].at ("New"), toHexString (component->id));
@@ -125,7 +125,7 @@ TEST (ModuleInfoRule, TheDocumentedRuleSpeltOut)
     EXPECT_EQ (vst2ComponentClassId (0x41624364, "Long Name-X9"), "565354416243646C6F6E67206E616D65");
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, ModuleInfoTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, ModuleInfoTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace bundletests

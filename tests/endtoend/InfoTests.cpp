@@ -116,7 +116,7 @@ TEST_P (MissingStandInTest, InfoSaysTheWrappedPlugInIsNotFoundWithOrWithoutAStat
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, MissingStandInTest, ::testing::ValuesIn (allProducts()),
+INSTANTIATE_TEST_SUITE_P (Products, MissingStandInTest, ::testing::ValuesIn (productsWithStandIns()),
                           [] (const auto& testCase) { return testCase.param.name; });
 
 } // namespace

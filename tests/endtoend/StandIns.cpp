@@ -7,7 +7,7 @@
 namespace endtoend
 {
 
-const std::vector<Product>& allProducts()
+const std::vector<Product>& productsWithStandIns()
 {
     static const std::vector<Product> products = []
     {
@@ -23,7 +23,7 @@ const std::vector<Product>& allProducts()
 
 const Product& findProduct (const std::string& name)
 {
-    for (auto& product : allProducts())
+    for (auto& product : productsWithStandIns())
         if (product.name == name)
             return product;
 
@@ -34,7 +34,7 @@ std::unique_ptr<WrappedFolder> putStandIns()
 {
     auto folder = std::make_unique<WrappedFolder>();
 
-    for (auto& product : allProducts())
+    for (auto& product : productsWithStandIns())
         folder->put (product, Wrapped::standIn);
 
     return folder;

@@ -17,7 +17,7 @@ using testsupport::Wrapped;
 using testsupport::WrappedFolder;
 
 /** The products this build made an adapter and a stand-in of. */
-const std::vector<Product>& allProducts();
+const std::vector<Product>& productsWithStandIns();
 const Product& findProduct (const std::string& name);
 
 /** The folder the test build's adapters load their wrapped plug-ins from, with every

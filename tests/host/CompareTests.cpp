@@ -136,7 +136,7 @@ TEST_P (HostCompareTest, TheReportShowsATablePerSectionAndAVerdict)
 
 TEST_P (HostCompareTest, AnotherPluginThanTheOneWrappedFailsAtTheFirstDifferingSection)
 {
-    const auto& other = allProducts()[product().name == allProducts()[0].name ? 1 : 0];
+    const auto& other = builtProducts()[product().name == builtProducts()[0].name ? 1 : 0];
 
     if (product().standInPath.empty() || other.standInPath.empty())
         GTEST_SKIP() << "this build made no stand-ins";
@@ -261,7 +261,7 @@ TEST_P (HostCompareTest, ItsOptionsAreChecked)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, HostCompareTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostCompareTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 //==============================================================================
 /** A plug-in from Debian's packages, wrapped as one of the products. */

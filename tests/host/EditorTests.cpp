@@ -50,7 +50,7 @@ TEST_P (HostEditorTest, WithoutAScreenshotFileItSaysWhatIsMissing)
     EXPECT_CONTAINS (result.err, "editor needs --screenshot OUT.png");
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, HostEditorTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostEditorTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

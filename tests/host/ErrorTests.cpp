@@ -149,7 +149,7 @@ TEST_P (HostErrorTest, ATextTheParameterDoesNotShowIsRefused)
     expectFailure (c, scriptedHost ({}, resolve (c.args)));
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, HostErrorTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostErrorTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

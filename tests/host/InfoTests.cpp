@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iomanip>
 #include <regex>
 #include <sstream>
 
@@ -71,15 +72,17 @@ TEST_P (HostInfoTest, TheClassesCarryTheProductsIdentity)
     const auto result = host ({ "info", product().bundlePath });
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
 
-    const auto isAmbrel = product().name == "Ambrel";
-    const std::string code = isAmbrel ? "516E4D62" : "716E4B7A";     // QnMb, qnKz
+    // The last four bytes of both class IDs are the plug-in code.
+    std::ostringstream code;
+    for (auto c : product().code)
+        code << std::hex << std::uppercase << std::setw (2) << std::setfill ('0') << (int) (unsigned char) c;
 
     EXPECT_CONTAINS (result.out, "Classes (2):\n  [0] " + product().name + "\n      category:      Audio Module Class\n"
-                                 "      class ID:      ABCDEF019182FAEB514E444C" + code + "\n");
+                                 "      class ID:      ABCDEF019182FAEB514E444C" + code.str() + "\n");
     EXPECT_CONTAINS (result.out, "  [1] " + product().name + "\n      category:      Component Controller Class\n"
-                                 "      class ID:      ABCDEF011234ABCD514E444C" + code + "\n");
-    EXPECT_EQ (countOf (result.out, std::string ("      version:       ") + (isAmbrel ? "1.0.3" : "1.0.1") + "\n"), 2);
-    EXPECT_EQ (countOf (result.out, std::string ("      subcategories: ") + (isAmbrel ? "Fx|Delay" : "Fx|Reverb") + "\n"), 2);
+                                 "      class ID:      ABCDEF011234ABCD514E444C" + code.str() + "\n");
+    EXPECT_EQ (countOf (result.out, "      version:       " + product().version + "\n"), 2);
+    EXPECT_EQ (countOf (result.out, "      subcategories: " + product().subCategories + "\n"), 2);
     EXPECT_EQ (countOf (result.out, "      SDK version:   VST 3.7.2\n"), 2);
     EXPECT_EQ (countOf (result.out, "      vendor:        Quendal\n"), 2);
 }
@@ -93,7 +96,7 @@ TEST_P (HostInfoTest, BusesAreListedWithTheirNamesAndArrangements)
     EXPECT_CONTAINS (result.out, "  audio output 0: \"Output\", main, 2 channels, arrangement Stereo");
     EXPECT_CONTAINS (result.out, "  event input  0: \"MIDI Input\", main, 16 channels");
 
-    if (product().name == "Corvisk")
+    if (product().buses == testsupport::Buses::ownWithSidechain)
         EXPECT_CONTAINS (result.out, "  audio input  1: \"Sidechain\", aux, 2 channels, arrangement Stereo");
     else
         EXPECT_LACKS (result.out, "audio input  1");
@@ -166,7 +169,7 @@ TEST_P (HostInfoTest, APluginWithoutParametersButNamedProgramsIsFound)
     EXPECT_CONTAINS (result.out, "Wrapped plug-in: found (0 parameters, 1 program)");
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, HostInfoTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostInfoTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

@@ -180,7 +180,7 @@ TEST_P (RenderTest, MidiTempoAndBlockSizeReachThePlugin)
     EXPECT_EQ (time->rfind ("time tempo 90 rate 48000 ", 0), 0u) << *time;
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, RenderTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, RenderTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

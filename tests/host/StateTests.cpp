@@ -110,7 +110,7 @@ TEST_P (HostStateTest, TheStateOfTheOtherProductIsRefused)
     const auto preset = file ("state.vstpreset");
     ASSERT_EQ (scriptedHost ({}, { "state", "save", product().bundlePath, preset }).exitCode, 0);
 
-    const auto& other = allProducts()[product().name == allProducts()[0].name ? 1 : 0];
+    const auto& other = builtProducts()[product().name == builtProducts()[0].name ? 1 : 0];
 
     for (const std::vector<std::string>& args : { std::vector<std::string> { "info", other.bundlePath, "--state", preset },
                                                   std::vector<std::string> { "state", "load", other.bundlePath, preset } })
@@ -122,7 +122,7 @@ TEST_P (HostStateTest, TheStateOfTheOtherProductIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, HostStateTest, ::testing::ValuesIn (allProducts()), productCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, HostStateTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 } // namespace
 } // namespace hosttests

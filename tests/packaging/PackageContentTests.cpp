@@ -15,7 +15,7 @@ namespace
 /** Path (as dpkg-deb -c prints it, "./usr/") against owner and mode ("root/root drwxr-xr-x"). */
 using Listing = std::map<std::string, std::string>;
 
-Listing listPackage (const PackagedProduct& product)
+Listing listPackage (const Product& product)
 {
     Listing listing;
     std::istringstream lines (outputOf ({ packagepaths::dpkgDeb, "-c", packageFile (product).string() }));
@@ -28,7 +28,7 @@ Listing listPackage (const PackagedProduct& product)
 }
 
 /** The fields of the package's control file. */
-std::map<std::string, std::string> controlFields (const PackagedProduct& product)
+std::map<std::string, std::string> controlFields (const Product& product)
 {
     std::map<std::string, std::string> fields;
     std::istringstream lines (outputOf ({ packagepaths::dpkgDeb, "-f", packageFile (product).string() }));
@@ -68,7 +68,7 @@ std::set<std::string> dependedOn (const std::string& depends)
 }
 
 //==============================================================================
-class PackageTest : public ::testing::TestWithParam<PackagedProduct>
+class PackageTest : public ::testing::TestWithParam<Product>
 {
 protected:
     void SetUp() override
@@ -81,7 +81,7 @@ TEST_P (PackageTest, HoldsExactlyTheBundleAndItsDocsAsRootWithDebiansModes)
 {
     const auto& product = GetParam();
     const std::string folder = "root/root drwxr-xr-x", file = "root/root -rw-r--r--";
-    const auto docs = "./usr/share/doc/" + product.package + "/";
+    const auto docs = "./usr/share/doc/" + product.packageName + "/";
     const auto bundle = "./" + bundleInPackage (product).string() + "/";
 
     Listing expected {
@@ -102,7 +102,7 @@ TEST_P (PackageTest, ControlFieldsNameTheProductAndWhatItNeeds)
     const auto& product = GetParam();
     auto fields = controlFields (product);
 
-    EXPECT_EQ (fields["Package"], product.package);
+    EXPECT_EQ (fields["Package"], product.packageName);
     EXPECT_EQ (fields["Version"], product.version);
     EXPECT_EQ (fields["Architecture"] + "\n", outputOf ({ packagepaths::dpkg, "--print-architecture" }));
     EXPECT_EQ (fields["Section"], "sound");
@@ -117,8 +117,8 @@ TEST_P (PackageTest, ControlFieldsNameTheProductAndWhatItNeeds)
     // The changelog's newest entry is this version.
     const auto root = freshFolder ("extracted");
     extractPackage (product, root);
-    const auto changelog = outputOf ({ packagepaths::gzip, "-dc", (root / "usr/share/doc" / product.package / "changelog.gz").string() });
-    EXPECT_EQ (changelog.rfind (product.package + " (" + product.version + ") ", 0), 0u) << changelog;
+    const auto changelog = outputOf ({ packagepaths::gzip, "-dc", (root / "usr/share/doc" / product.packageName / "changelog.gz").string() });
+    EXPECT_EQ (changelog.rfind (product.packageName + " (" + product.version + ") ", 0), 0u) << changelog;
 
     // The long description says where the wrapped plug-in must be.
     EXPECT_NE (fields["Description"].find ("\n"), std::string::npos);

@@ -70,7 +70,7 @@ bool beginsWith (const std::vector<std::string>& titles, const std::vector<std::
 }
 
 //==============================================================================
-class PackagedBundleTest : public ::testing::TestWithParam<PackagedProduct>
+class PackagedBundleTest : public ::testing::TestWithParam<Product>
 {
 protected:
     void SetUp() override

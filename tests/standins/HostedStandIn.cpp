@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
-const StandInProduct ambrelProduct  { "Ambrel",  AMBREL_STANDIN_PATH,  "QnMb", "1.0.3", 128, 1024 };
-const StandInProduct corviskProduct { "Corvisk", CORVISK_STANDIN_PATH, "qnKz", "1.0.1", 1,   500 };
+const StandInProduct ambrelProduct  = testsupport::anyProduct ("Ambrel");
+const StandInProduct corviskProduct = testsupport::anyProduct ("Corvisk");
 
 juce::PluginDescription describeStandIn (const StandInProduct& product)
 {
     juce::VSTPluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, product.path);
+    format.findAllTypesForFile (found, product.standInPath);
 
     if (found.isEmpty())
     {
-        ADD_FAILURE() << "JUCE's VST 2 hosting finds no plug-in in " << product.path;
+        ADD_FAILURE() << "JUCE's VST 2 hosting finds no plug-in in " << product.standInPath;
         return {};
     }
 
@@ -32,7 +32,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadStandIn (const StandInProduct& pr
 
     if (instance == nullptr)
     {
-        ADD_FAILURE() << "Cannot load " << product.path << ": " << error;
+        ADD_FAILURE() << "Cannot load " << product.standInPath << ": " << error;
         return nullptr;
     }
 

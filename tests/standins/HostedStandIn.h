@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestProducts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -7,25 +9,14 @@
 
 struct AEffect;
 
-/** What a test knows of a stand-in before loading it: where it was built and what it
-    must say about itself. */
-struct StandInProduct
-{
-    const char* name;
-    const char* path;
-    const char* code;        ///< plug-in code; the VST 2 unique ID is it read big-endian
-    const char* version;
-    int numPrograms;
-    int numSlots;            ///< parameter slots per program record
-};
+/** A stand-in is known by its product: where it was built and what it must say about itself. */
+using StandInProduct = testsupport::Product;
 
+/** The delay and the reverb, whose own DSP the tests below check. */
 extern const StandInProduct ambrelProduct, corviskProduct;
 
-/** Names a product in test output instead of its address. */
-inline void PrintTo (const StandInProduct* product, std::ostream* out)   { *out << product->name; }
-
 /** The size of one program record in the bank chunk: the slots, then a 32-byte name. */
-inline size_t recordSize (const StandInProduct& product)   { return (size_t) product.numSlots * 4 + 32; }
+inline size_t recordSize (const StandInProduct& product)   { return (size_t) product.bankSlots * 4 + 32; }
 
 /** Loads a stand-in through JUCE's VST 2 hosting, the way the adapter does, and
     prepares it as a stereo effect. Fails the current test when it cannot be loaded. */

@@ -22,15 +22,15 @@ TEST_P (StandInIdentity, DescriptionCarriesTheProductIdentity)
     const auto& product = *GetParam();
     const auto description = describeStandIn (product);
 
-    EXPECT_EQ (description.name, product.name);
+    EXPECT_EQ (description.name, juce::String (product.name));
     EXPECT_EQ (description.manufacturerName, "Quendal");
     // JUCE's VST 2 hosting always prints four parts of the version number.
     EXPECT_EQ (description.version, juce::String (product.version) + ".0");
-    EXPECT_EQ (description.uniqueId, bigEndianCode (product.code));
+    EXPECT_EQ (description.uniqueId, bigEndianCode (product.code.c_str()));
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
-    EXPECT_EQ (juce::File (product.path).getFileName(), juce::String (product.name) + ".so");
+    EXPECT_EQ (juce::File (product.standInPath).getFileName(), juce::String (product.name) + ".so");
 }
 
 TEST_P (StandInIdentity, EffectRecordUsesChunksAndHasAnEditor)
@@ -40,17 +40,17 @@ TEST_P (StandInIdentity, EffectRecordUsesChunksAndHasAnEditor)
     ASSERT_NE (instance, nullptr);
     auto* effect = effectOf (*instance);
 
-    EXPECT_EQ (effect->uniqueID, bigEndianCode (product.code));
-    EXPECT_EQ (effect->numPrograms, product.numPrograms);
+    EXPECT_EQ (effect->uniqueID, bigEndianCode (product.code.c_str()));
+    EXPECT_EQ (effect->numPrograms, product.bankPrograms);
     EXPECT_EQ (effect->numInputs, 2);
     EXPECT_EQ (effect->numOutputs, 2);
     EXPECT_NE (effect->flags & effFlagsProgramChunks, 0);
     EXPECT_NE (effect->flags & effFlagsHasEditor, 0);
     EXPECT_NE (effect->flags & effFlagsCanReplacing, 0);
-    EXPECT_EQ (instance->getName(), product.name);
+    EXPECT_EQ (instance->getName(), juce::String (product.name));
 
     // The version as a number: major, minor and bug-fix in one byte each.
-    const auto parts = juce::StringArray::fromTokens (product.version, ".", {});
+    const auto parts = juce::StringArray::fromTokens (juce::String (product.version), ".", {});
     const auto expectedVersion = (parts[0].getIntValue() << 16) | (parts[1].getIntValue() << 8) | parts[2].getIntValue();
     EXPECT_EQ (effect->dispatcher (effect, effGetVendorVersion, 0, 0, nullptr, 0.0f), expectedVersion);
 
@@ -65,7 +65,7 @@ TEST_P (StandInIdentity, ExportsOnlyItsEntryPoints)
 {
     juce::ChildProcess nm;
 
-    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", GetParam()->path }))
+    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", GetParam()->standInPath.c_str() }))
         GTEST_SKIP() << "nm (binutils) is not available";
 
     juce::StringArray symbols;

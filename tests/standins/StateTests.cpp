@@ -23,7 +23,7 @@ float slotValue (const juce::MemoryBlock& chunk, size_t recordStart, int slot)
 
 juce::String recordName (const juce::MemoryBlock& chunk, size_t recordStart, const StandInProduct& product)
 {
-    const auto* name = static_cast<const char*> (chunk.getData()) + recordStart + (size_t) product.numSlots * 4;
+    const auto* name = static_cast<const char*> (chunk.getData()) + recordStart + (size_t) product.bankSlots * 4;
     return juce::String::fromUTF8 (name, (int) strnlen (name, 32));
 }
 
@@ -44,7 +44,7 @@ protected:
     {
         const auto& parameters = instance->getParameters();
 
-        for (int slot = 0; slot < product.numSlots; ++slot)
+        for (int slot = 0; slot < product.bankSlots; ++slot)
         {
             if (slot < parameters.size())
                 ASSERT_NEAR (slotValue (chunk, recordStart, slot), parameters[slot]->getValue(), tolerance)
@@ -55,7 +55,7 @@ protected:
 
         EXPECT_EQ (recordName (chunk, recordStart, product), instance->getProgramName (program));
 
-        const auto* nameField = static_cast<const char*> (chunk.getData()) + recordStart + (size_t) product.numSlots * 4;
+        const auto* nameField = static_cast<const char*> (chunk.getData()) + recordStart + (size_t) product.bankSlots * 4;
         EXPECT_EQ (nameField[31], 0) << "program " << program;
     }
 
@@ -65,19 +65,19 @@ protected:
 
 TEST_P (BankChunk, HoldsEveryProgramRecordThenTheCurrentProgram)
 {
-    const auto lastProgram = product.numPrograms - 1;
+    const auto lastProgram = product.bankPrograms - 1;
     instance->setCurrentProgram (lastProgram);
     instance->getParameters()[1]->setValue (0.625f);    // a live edit, not yet stored
 
     const auto chunk = fetchChunk (*instance, 0);
-    const auto records = (size_t) product.numPrograms * recordSize (product);
+    const auto records = (size_t) product.bankPrograms * recordSize (product);
     ASSERT_EQ (chunk.getSize(), records + trailerSize);
 
     // The current program's record holds the live values.
     expectRecordMatches (chunk, (size_t) lastProgram * recordSize (product), lastProgram);
 
     // Every record, compared with what selecting its program shows.
-    for (int program = 0; program < product.numPrograms; ++program)
+    for (int program = 0; program < product.bankPrograms; ++program)
     {
         instance->setCurrentProgram (program);
         expectRecordMatches (chunk, (size_t) program * recordSize (product), program, 1.0e-6f);
@@ -92,29 +92,29 @@ TEST_P (BankChunk, HoldsEveryProgramRecordThenTheCurrentProgram)
 
 TEST_P (BankChunk, ProgramChunkIsTheCurrentRecord)
 {
-    instance->setCurrentProgram (product.numPrograms - 1);
+    instance->setCurrentProgram (product.bankPrograms - 1);
     instance->getParameters()[0]->setValue (0.2f);
 
     const auto chunk = fetchChunk (*instance, 1);
     ASSERT_EQ (chunk.getSize(), recordSize (product));
-    expectRecordMatches (chunk, 0, product.numPrograms - 1);
+    expectRecordMatches (chunk, 0, product.bankPrograms - 1);
 }
 
 TEST_P (BankChunk, ChunkWithoutTrailerKeepsTheProgramAndLoadsItsRecord)
 {
-    instance->setCurrentProgram (product.numPrograms - 1);
+    instance->setCurrentProgram (product.bankPrograms - 1);
     auto chunk = fetchChunk (*instance, 0);
     chunk.setSize (chunk.getSize() - trailerSize);
 
     // Write a new value into the current program's record and hand the bank back.
-    const auto valueOffset = (size_t) (product.numPrograms - 1) * recordSize (product);
+    const auto valueOffset = (size_t) (product.bankPrograms - 1) * recordSize (product);
     const float newValue = 0.75f;
     std::memcpy (static_cast<char*> (chunk.getData()) + valueOffset, &newValue, sizeof (newValue));
 
     auto* effect = effectOf (*instance);
     effect->dispatcher (effect, effSetChunk, 0, (juce::pointer_sized_int) chunk.getSize(), chunk.getData(), 0.0f);
 
-    EXPECT_EQ (instance->getCurrentProgram(), product.numPrograms - 1);
+    EXPECT_EQ (instance->getCurrentProgram(), product.bankPrograms - 1);
     EXPECT_NEAR (instance->getParameters()[0]->getValue(), newValue, 1.0e-4f);
 }
 

@@ -1,7 +1,10 @@
 #include "TestProducts.h"
 
 #include "BuiltProducts.h"
+#include "ExpectedProducts.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace testsupport
@@ -12,15 +15,62 @@ void PrintTo (const Product& product, std::ostream* os)
     *os << product.name;
 }
 
-const std::vector<Product>& builtProducts()
+void PrintTo (const Product* product, std::ostream* os)
+{
+    *os << product->name;
+}
+
+std::string productCaseName (const ::testing::TestParamInfo<Product>& info)
+{
+    return info.param.name;
+}
+
+const std::vector<Product>& generatedProductTable()
+{
+    return builtproducts::products();
+}
+
+const std::vector<Product>& expectedProductTable()
+{
+    return expectedproducts::products();
+}
+
+const std::vector<Product>& allProducts()
 {
     static const std::vector<Product> products = []
     {
         std::vector<Product> result;
 
-        for (auto& entry : builtproducts::products)
-            result.push_back ({ entry.name, entry.bundlePath, entry.standInPath, entry.wrappedFileName });
+        for (auto& generated : generatedProductTable())
+        {
+            const auto& expected = expectedProductTable();
+            const auto found = std::find_if (expected.begin(), expected.end(),
+                                             [&] (auto& p) { return p.name == generated.name; });
 
+            if (found == expected.end())
+                throw std::runtime_error ("products/" + generated.name + ".cmake has no line in "
+                                          "tests/support/ExpectedProducts.cmake");
+
+            auto product = *found;
+            product.bundlePath = generated.bundlePath;
+            product.standInPath = generated.standInPath;
+            result.push_back (product);
+        }
+
+        return result;
+    }();
+
+    return products;
+}
+
+const std::vector<Product>& builtProducts()
+{
+    // A build may make only some of the products (ADAPTER_ONLY_PRODUCTS).
+    static const std::vector<Product> products = []
+    {
+        std::vector<Product> result;
+        std::copy_if (allProducts().begin(), allProducts().end(), std::back_inserter (result),
+                      [] (auto& product) { return ! product.bundlePath.empty(); });
         return result;
     }();
 
@@ -42,6 +92,20 @@ const Product& builtProduct (const std::string& name)
         return *product;
 
     throw std::runtime_error ("this build made no bundle of " + name);
+}
+
+const Product& anyProduct (const std::string& name)
+{
+    for (auto& product : allProducts())
+        if (product.name == name)
+            return product;
+
+    throw std::runtime_error ("there is no product file of " + name);
+}
+
+int numInputBuses (const Product& product)
+{
+    return product.buses == Buses::ownWithSidechain ? 2 : 1;
 }
 
 //==============================================================================

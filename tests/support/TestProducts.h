@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -10,22 +12,41 @@ namespace testsupport
 
 namespace fs = std::filesystem;
 
-/** A product this build made an adapter bundle of, and where its pieces are. */
+/** How a product's adapter lays out its audio buses. */
+enum class Buses
+{
+    preferredConfigurations,    ///< JUCE's default buses, chosen by the product's preferred channel configurations
+    ownWithSidechain            ///< the product's own: an input, a side-chain and an output
+};
+
+/** A product: the facts its product file gives, and where this build put its pieces. */
 struct Product
 {
-    std::string name, bundlePath;
+    std::string name, version;
+    std::string code;               ///< the plug-in code; the VST 2 unique ID is it read big-endian
+    std::string subCategories;      ///< the VST3 subcategories, joined with '|'
+    int bankPrograms, bankSlots;    ///< the wrapped plug-in's programs, and parameter slots per program
+    Buses buses;
+    std::string packageName;        ///< the Debian package
+    std::string wrappedFileName;    ///< the file the bundle loads from the folder of wrapped plug-ins
 
-    /** The product's stand-in VST 2 plug-in; empty when this build made none. */
-    std::string standInPath;
-
-    /** The file the bundle loads from the folder of wrapped plug-ins. */
-    std::string wrappedFileName;
+    /** The bundle this build made, and the product's stand-in VST 2 plug-in; empty
+        where this build made none. */
+    std::string bundlePath, standInPath;
 };
 
 /** gtest prints product cases by name. */
 void PrintTo (const Product& product, std::ostream* os);
+void PrintTo (const Product* product, std::ostream* os);
 
-/** Every product of this build, in the order the build lists them. */
+/** A test name suffix for a product case. */
+std::string productCaseName (const ::testing::TestParamInfo<Product>& info);
+
+/** Every product there is a product file of, with what the tests expect of it (never
+    what the build says) and where this build put its pieces, in file order. */
+const std::vector<Product>& allProducts();
+
+/** Those of allProducts this build made an adapter bundle of. */
 const std::vector<Product>& builtProducts();
 
 /** The product of that name; nullptr when this build made no bundle of it. */
@@ -33,6 +54,18 @@ const Product* findBuiltProduct (const std::string& name);
 
 /** The product of that name; throws when this build made no bundle of it. */
 const Product& builtProduct (const std::string& name);
+
+/** The product of that name whether or not this build made its bundle; throws when
+    there is no product file of it. */
+const Product& anyProduct (const std::string& name);
+
+/** The facts the product files gave the build (BuiltProducts.h), as they are, and
+    those the tests expect (ExpectedProducts.cmake), for the test that compares the two. */
+const std::vector<Product>& generatedProductTable();
+const std::vector<Product>& expectedProductTable();
+
+/** The number of audio input buses the product's adapter has. */
+int numInputBuses (const Product& product);
 
 //==============================================================================
 /** False when the build left the bundles loading their wrapped plug-ins from the

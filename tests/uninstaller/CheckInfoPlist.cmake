@@ -2,6 +2,7 @@
 # linter is at hand, every placeholder filled in, and each fixed entry present
 # exactly once with its value.
 #   -DPLIST=<file>  -DLINTER=<plutil or xmllint, optional>  -DMIN_MACOS=<the build's minimum>
+#   -DVERSION=<the version expected of Ambrel>
 
 if (NOT EXISTS "${PLIST}")
     message (FATAL_ERROR "No property list at ${PLIST}")
@@ -31,8 +32,8 @@ set (expectedEntries
     CFBundleName                Ambrel-Uninstaller
     CFBundleExecutable          Ambrel-Uninstaller
     CFBundlePackageType         APPL
-    CFBundleShortVersionString  1.0.3
-    CFBundleVersion             1.0.3
+    CFBundleShortVersionString  ${VERSION}
+    CFBundleVersion             ${VERSION}
     LSMinimumSystemVersion      ${MIN_MACOS})
 
 set (failures "")

@@ -6,11 +6,9 @@
 
 #include "pluginterfaces/vst/ivstunits.h"
 
-#include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace bundletests
 {
@@ -19,37 +17,17 @@ namespace fs = std::filesystem;
 using Steinberg::Vst::kAux;
 using Steinberg::Vst::kMain;
 
-const std::vector<ProductFacts>& allProducts()
+std::vector<ExpectedBus> expectedAudioInputs (const Product& product)
 {
-    static const std::vector<ProductFacts> known {
-        { "Ambrel",  "1.0.3", "QnMb", "Fx|Delay",
-          { { "Input", kMain } },
-          { { "Output", kMain } } },
-        { "Corvisk", "1.0.1", "qnKz", "Fx|Reverb",
-          { { "Input", kMain }, { "Sidechain", kAux } },
-          { { "Output", kMain } } }
-    };
+    if (product.buses == testsupport::Buses::ownWithSidechain)
+        return { { "Input", kMain }, { "Sidechain", kAux } };
 
-    // A build may make only some of the products (ADAPTER_ONLY_PRODUCTS).
-    static const std::vector<ProductFacts> built = []
-    {
-        std::vector<ProductFacts> result;
-        std::copy_if (known.begin(), known.end(), std::back_inserter (result),
-                      [] (auto& product) { return ! findBuiltBundle (product.name).empty(); });
-        return result;
-    }();
-
-    return built;
+    return { { "Input", kMain } };
 }
 
-void PrintTo (const ProductFacts& product, std::ostream* os)
+std::vector<ExpectedBus> expectedAudioOutputs (const Product&)
 {
-    *os << product.name;
-}
-
-std::string productCaseName (const ::testing::TestParamInfo<ProductFacts>& info)
-{
-    return info.param.name;
+    return { { "Output", kMain } };
 }
 
 std::string findBuiltBundle (const std::string& product)
@@ -92,7 +70,7 @@ std::vector<PluginCase> casesFor (const std::vector<Wrapped>& states)
 {
     std::vector<PluginCase> cases;
 
-    for (auto& product : allProducts())
+    for (auto& product : builtProducts())
         for (auto state : states)
             cases.push_back ({ product, state });
 

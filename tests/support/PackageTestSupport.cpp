@@ -11,27 +11,7 @@
 namespace packagetests
 {
 
-const std::vector<PackagedProduct>& allProducts()
-{
-    static const std::vector<PackagedProduct> products {
-        { "Ambrel",  "quendal-ambrel",  "1.0.3" },
-        { "Corvisk", "quendal-corvisk", "1.0.1" }
-    };
-
-    return products;
-}
-
-void PrintTo (const PackagedProduct& product, std::ostream* os)
-{
-    *os << product.package;
-}
-
-std::string productCaseName (const ::testing::TestParamInfo<PackagedProduct>& info)
-{
-    return info.param.name;
-}
-
-fs::path packageFile (const PackagedProduct& product)
+fs::path packageFile (const Product& product)
 {
     static const auto architecture = [] () -> std::string
     {
@@ -39,22 +19,22 @@ fs::path packageFile (const PackagedProduct& product)
         return text.substr (0, text.find ('\n'));
     }();
 
-    return fs::path (packagepaths::packageDir) / (product.package + "_" + product.version + "_" + architecture + ".deb");
+    return fs::path (packagepaths::packageDir) / (product.packageName + "_" + product.version + "_" + architecture + ".deb");
 }
 
-fs::path testBuildBundle (const PackagedProduct& product)
+fs::path testBuildBundle (const Product& product)
 {
     const auto* built = testsupport::findBuiltProduct (product.name);
     return built != nullptr ? fs::path (built->bundlePath) : fs::path();
 }
 
-fs::path releaseBundle (const PackagedProduct& product)
+fs::path releaseBundle (const Product& product)
 {
     // The release preset builds the Release configuration, whatever this build's is.
     return fs::path (packagepaths::releaseDir) / (product.name + "_artefacts") / "Release" / "VST3" / (product.name + ".vst3");
 }
 
-fs::path bundleInPackage (const PackagedProduct& product)
+fs::path bundleInPackage (const Product& product)
 {
     return fs::path ("usr/lib/vst3") / (product.name + ".vst3");
 }
@@ -64,7 +44,7 @@ fs::path freshFolder (const std::string& name)
     return testsupport::freshTestFolder (packagepaths::scratchDir, name);
 }
 
-void extractPackage (const PackagedProduct& product, const fs::path& root)
+void extractPackage (const Product& product, const fs::path& root)
 {
     outputOf ({ packagepaths::dpkgDeb, "-x", packageFile (product).string(), root.string() });
 }

@@ -31,8 +31,8 @@ using testsupport::readAudio;
 using testsupport::runProgram;
 using testsupport::writeAudio;
 
-const std::vector<Product>& allProducts();
-std::string productCaseName (const ::testing::TestParamInfo<Product>& info);
+using testsupport::builtProducts;
+using testsupport::productCaseName;
 
 /** The built vst3-host, and the same host with the test plug-in scripted first. */
 using testsupport::hostPath;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramRun.h"
+#include "TestProducts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,34 +16,27 @@ namespace packagetests
 
 namespace fs = std::filesystem;
 
-/** What a product's Debian package must be called. */
-struct PackagedProduct
-{
-    std::string name, package, version;
-};
-
-const std::vector<PackagedProduct>& allProducts();
-
-void PrintTo (const PackagedProduct& product, std::ostream* os);
-std::string productCaseName (const ::testing::TestParamInfo<PackagedProduct>& info);
+using testsupport::Product;
+using testsupport::allProducts;
+using testsupport::productCaseName;
 
 /** The .deb the release build made for the product: <package>_<version>_<architecture>.deb. */
-fs::path packageFile (const PackagedProduct& product);
+fs::path packageFile (const Product& product);
 
 /** The bundle as the release build made it, before packaging. */
-fs::path releaseBundle (const PackagedProduct& product);
+fs::path releaseBundle (const Product& product);
 
 /** The same product's bundle from this test build; empty when it made none. */
-fs::path testBuildBundle (const PackagedProduct& product);
+fs::path testBuildBundle (const Product& product);
 
 /** Where a package puts the product's bundle, below its root. */
-fs::path bundleInPackage (const PackagedProduct& product);
+fs::path bundleInPackage (const Product& product);
 
 /** An empty folder of the running test's own in the build tree. */
 fs::path freshFolder (const std::string& name);
 
 /** Unpacks the package into root with dpkg-deb -x. */
-void extractPackage (const PackagedProduct& product, const fs::path& root);
+void extractPackage (const Product& product, const fs::path& root);
 
 /** Every entry below root, by its path relative to root ("usr/lib/" for a folder),
     with what it holds: the bytes of a file, "" for a folder.

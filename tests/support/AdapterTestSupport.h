@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestProducts.h"
 #include "WrappedFolder.h"
 
 #include <PluginProcessor.h>
@@ -70,24 +71,10 @@ inline std::unique_ptr<AdapterAudioProcessor> createAdapter (const juce::File& f
     return adapter;
 }
 
-/** What the tests expect of the product this executable is built for. */
-struct ProductFacts
-{
-    const char* name;
-    const char* version;
-    bool hasPreferredChannelConfigurations;
-    int numInputBuses;
-};
+using testsupport::Buses;
 
-inline ProductFacts thisProduct()
-{
-    const juce::String name (JucePlugin_Name);
-
-    if (name == "Ambrel")
-        return { "Ambrel", "1.0.3", true, 1 };
-
-    return { "Corvisk", "1.0.1", false, 2 };
-}
+/** The product this executable is built for, with what the tests expect of it. */
+inline const testsupport::Product& thisProduct()    { return testsupport::builtProduct (JucePlugin_Name); }
 
 //==============================================================================
 /** A fixture with a wrapped folder; the test decides whether the test plug-in is in it. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestProducts.h"
 #include "Vst3Plugin.h"
 #include "WrappedFolder.h"
 
@@ -23,21 +24,13 @@ struct ExpectedBus
     Steinberg::Vst::BusType type;
 };
 
-/** What a host must find in one product's bundle. */
-struct ProductFacts
-{
-    std::string name, version, pluginCode, subCategories;
-    std::vector<ExpectedBus> audioInputs, audioOutputs;
-};
+using testsupport::Product;
+using testsupport::builtProducts;
+using testsupport::productCaseName;
 
-/** Both products, as the cases of every table below run over them. */
-const std::vector<ProductFacts>& allProducts();
-
-/** gtest prints cases by product name. */
-void PrintTo (const ProductFacts& product, std::ostream* os);
-
-/** A test name suffix for a product case. */
-std::string productCaseName (const ::testing::TestParamInfo<ProductFacts>& info);
+/** The audio buses a host must find in the product's bundle. */
+std::vector<ExpectedBus> expectedAudioInputs (const Product& product);
+std::vector<ExpectedBus> expectedAudioOutputs (const Product& product);
 
 /** The bundle this build made for the product; empty when it made none. */
 std::string findBuiltBundle (const std::string& product);
@@ -63,7 +56,7 @@ TestPluginControl& testPluginIn (WrappedFolder& folder, const std::string& produ
 /** One case of the tables that create plug-ins: a product with its folder in a state. */
 struct PluginCase
 {
-    ProductFacts product;
+    Product product;
     Wrapped wrapped;
 };
 
@@ -82,7 +75,7 @@ class PluginTest : public ::testing::TestWithParam<PluginCase>
 protected:
     void SetUp() override;
 
-    const ProductFacts& product() const     { return GetParam().product; }
+    const Product& product() const     { return GetParam().product; }
     TestPluginControl& testPlugin()         { return testPluginIn (*wrapped, product().name); }
 
     vst3harness::Vst3Plugin& createPlugin (vst3harness::PluginOptions options = {});

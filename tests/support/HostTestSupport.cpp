@@ -8,8 +8,6 @@
 namespace hosttests
 {
 
-const std::vector<Product>& allProducts()                                    { return testsupport::builtProducts(); }
-std::string productCaseName (const ::testing::TestParamInfo<Product>& info)  { return info.param.name; }
 std::string scriptedHostPath()                                               { return HOST_SCRIPTED_HOST; }
 
 //==============================================================================

@@ -85,7 +85,7 @@ RunResult HostToolTest::host (const std::vector<std::string>& args) const
         if (arg.rfind ("{dir}/", 0) == 0)
             arg = file (arg.substr (6));
 
-        for (auto& product : allProducts())
+        for (auto& product : productsWithStandIns())
             if (arg == "{" + product.name + "}")
                 arg = product.bundlePath;
 
