@@ -13,6 +13,10 @@ set (PRODUCT_CHANNEL_CONFIGS  "")
 set (PRODUCT_BANK_PROGRAMS    1)
 set (PRODUCT_BANK_SLOTS       500)
 
+# The stand-in VST 2 plug-in built in the maker's plug-in's place, for the tests and the
+# demo: one of the designs in standins/ (delay, reverb).
+set (PRODUCT_STANDIN          reverb)
+
 # Old projects find the adapter through the class ID that VST3 hosts derive from the
 # VST 2 plug-in's unique ID (PRODUCT_CODE) and its own name. Where that name, as the
 # plug-in answers effGetEffectName, differs from PRODUCT_NAME, set it here:

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "TestProducts.h"
 #include "Vst2Banks.h"
 
 #include <cstdint>
@@ -83,10 +84,10 @@ public:
     vst2banks::Bytes bytes;
 };
 
-/** The adapter's program trailer: the index, then the maker's marker. */
+/** The adapter's program trailer: the index, then the maker's code as its marker. */
 inline Bytes programTrailer (int32_t program)
 {
-    return Bytes().be (program).chars ("QNDL");
+    return Bytes().be (program).chars (testsupport::manufacturerCode());
 }
 
 //==============================================================================

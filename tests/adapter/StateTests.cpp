@@ -275,7 +275,7 @@ TEST_P (VstRestoreTest, TheStateFirstThenAValidProgram)
         { "the state without a trailer",              ownState,                                          true,  2 },
         { "index and marker alone",                   programTrailer (5),                                false, 5 },
         { "index and marker alone, index out of range", programTrailer (8),                              false, 2 },
-        { "a marker without index",                   Bytes().chars ("QNDL"),                            false, 2 },
+        { "a marker without index",                   Bytes().chars (testsupport::manufacturerCode()), false, 2 },
     };
 
     for (const auto& c : cases)

@@ -17,28 +17,12 @@ namespace
 using namespace vst3harness;
 using namespace Steinberg;
 using Arrangements = std::vector<Vst::SpeakerArrangement>;
+using testsupport::Buses;
 
 constexpr auto stereo = Vst::SpeakerArr::kStereo;   // 0x3
 constexpr auto mono = Vst::SpeakerArr::kMono;       // 0x80000
 constexpr auto surround51 = Vst::SpeakerArr::k51;
 constexpr auto disabled = Vst::SpeakerArr::kEmpty;
-
-const Product& productNamed (const std::string& name)
-{
-    const auto& products = builtProducts();
-    return *std::find_if (products.begin(), products.end(), [&] (auto& p) { return p.name == name; });
-}
-
-/** The cases of a table for some products only, with the test plug-in wrapped. */
-std::vector<PluginCase> casesOf (const std::vector<std::string>& names)
-{
-    std::vector<PluginCase> cases;
-
-    for (auto& name : names)
-        cases.push_back ({ productNamed (name), Wrapped::testPlugin });
-
-    return cases;
-}
 
 struct Proposal
 {
@@ -58,16 +42,57 @@ std::string describe (const Arrangements& arrangements)
 }
 
 //==============================================================================
+/** A layout the proposals below are written for: the product's kind of buses and its
+    preferred channel configurations. Every product with that layout gets them.
+*/
+struct Layout
+{
+    Buses buses;
+    std::string channelConfigs;
+
+    bool operator== (const Layout& other) const
+    {
+        return buses == other.buses && channelConfigs == other.channelConfigs;
+    }
+};
+
+Layout layoutOf (const Product& product)     { return { product.buses, product.channelConfigs }; }
+
+/** JUCE's default buses, 2 or 1 in and 2 out by the configurations. */
+const Layout stereoOrMonoToStereo { Buses::preferredConfigurations, "{2, 2}, {1, 2}" };
+
+/** The product's own: stereo in, a side-chain and stereo out. */
+const Layout withSidechain { Buses::ownWithSidechain, "" };
+
+/** The cases of a table for the products of that layout, with the test plug-in wrapped. */
+std::vector<PluginCase> casesWith (const Layout& layout)
+{
+    std::vector<PluginCase> cases;
+
+    for (auto& product : builtProducts())
+        if (layout == layoutOf (product))
+            cases.push_back ({ product, Wrapped::testPlugin });
+
+    return cases;
+}
+
 /** One proposal to an inactive component, after an optional one that sets the scene,
     and the arrangements the host reads back after it.
 */
-struct NegotiationCase
+struct Proposals
 {
-    std::string product, name;
+    Layout layout;
+    std::string name;
     std::optional<Proposal> before;
     Proposal proposal;
     tresult expectedResult;
     Arrangements inputsAfter, outputsAfter;
+};
+
+/** A row of proposals for one product of its layout. */
+struct NegotiationCase : Proposals
+{
+    std::string product;
 };
 
 void PrintTo (const NegotiationCase& c, std::ostream* os)
@@ -75,35 +100,48 @@ void PrintTo (const NegotiationCase& c, std::ostream* os)
     *os << c.product << " " << c.name;
 }
 
-const std::vector<NegotiationCase>& negotiationCases()
+const std::vector<Proposals>& proposalRows()
 {
-    static const std::vector<NegotiationCase> cases {
-        // Ambrel takes what its channel configurations allow: 2 or 1 in, 2 out.
-        { "Ambrel", "StereoToStereo", {}, { { stereo }, { stereo } }, kResultTrue, { stereo }, { stereo } },
-        { "Ambrel", "MonoToStereo",   {}, { { mono }, { stereo } },   kResultTrue, { mono }, { stereo } },
-        { "Ambrel", "StereoToMono",   {}, { { stereo }, { mono } },   kResultFalse, { stereo }, { stereo } },
-        { "Ambrel", "MonoToMono",     {}, { { mono }, { mono } },     kResultFalse, { stereo }, { stereo } },
-        { "Ambrel", "SixToSix",       {}, { { surround51 }, { surround51 } }, kResultFalse, { stereo }, { stereo } },
-        { "Ambrel", "BackToStereo", Proposal { { mono }, { stereo } }, { { stereo }, { stereo } }, kResultTrue, { stereo }, { stereo } },
-        { "Ambrel", "SixToSixAfterMono", Proposal { { mono }, { stereo } }, { { surround51 }, { surround51 } }, kResultFalse, { mono }, { stereo } },
+    static const std::vector<Proposals> rows {
+        // What its channel configurations allow: 2 or 1 in, 2 out.
+        { stereoOrMonoToStereo, "StereoToStereo", {}, { { stereo }, { stereo } }, kResultTrue, { stereo }, { stereo } },
+        { stereoOrMonoToStereo, "MonoToStereo",   {}, { { mono }, { stereo } },   kResultTrue, { mono }, { stereo } },
+        { stereoOrMonoToStereo, "StereoToMono",   {}, { { stereo }, { mono } },   kResultFalse, { stereo }, { stereo } },
+        { stereoOrMonoToStereo, "MonoToMono",     {}, { { mono }, { mono } },     kResultFalse, { stereo }, { stereo } },
+        { stereoOrMonoToStereo, "SixToSix",       {}, { { surround51 }, { surround51 } }, kResultFalse, { stereo }, { stereo } },
+        { stereoOrMonoToStereo, "BackToStereo", Proposal { { mono }, { stereo } }, { { stereo }, { stereo } }, kResultTrue, { stereo }, { stereo } },
+        { stereoOrMonoToStereo, "SixToSixAfterMono", Proposal { { mono }, { stereo } }, { { surround51 }, { surround51 } }, kResultFalse, { mono }, { stereo } },
 
-        // Corvisk takes a stereo main output fed by a stereo main input, whatever the side chain is.
-        { "Corvisk", "StereoToStereo",        {}, { { stereo, stereo }, { stereo } },     kResultTrue, { stereo, stereo }, { stereo } },
-        { "Corvisk", "MainBusesOnly",         {}, { { stereo }, { stereo } },             kResultTrue, { stereo, stereo }, { stereo } },
-        { "Corvisk", "MonoSideChain",         {}, { { stereo, mono }, { stereo } },       kResultTrue, { stereo, mono }, { stereo } },
-        { "Corvisk", "MonoToStereo",          {}, { { mono, stereo }, { stereo } },       kResultFalse, { stereo, stereo }, { stereo } },
-        { "Corvisk", "StereoToMono",          {}, { { stereo, stereo }, { mono } },       kResultFalse, { stereo, stereo }, { stereo } },
-        { "Corvisk", "MonoToMono",            {}, { { mono, stereo }, { mono } },         kResultFalse, { stereo, stereo }, { stereo } },
-        { "Corvisk", "DisabledMainInput",     {}, { { disabled, stereo }, { stereo } },   kResultFalse, { stereo, stereo }, { stereo } },
-        { "Corvisk", "SurroundMainOutput",    {}, { { stereo, stereo }, { surround51 } }, kResultFalse, { stereo, stereo }, { stereo } },
+        // A stereo main output fed by a stereo main input, whatever the side chain is.
+        { withSidechain, "StereoToStereo",        {}, { { stereo, stereo }, { stereo } },     kResultTrue, { stereo, stereo }, { stereo } },
+        { withSidechain, "MainBusesOnly",         {}, { { stereo }, { stereo } },             kResultTrue, { stereo, stereo }, { stereo } },
+        { withSidechain, "MonoSideChain",         {}, { { stereo, mono }, { stereo } },       kResultTrue, { stereo, mono }, { stereo } },
+        { withSidechain, "MonoToStereo",          {}, { { mono, stereo }, { stereo } },       kResultFalse, { stereo, stereo }, { stereo } },
+        { withSidechain, "StereoToMono",          {}, { { stereo, stereo }, { mono } },       kResultFalse, { stereo, stereo }, { stereo } },
+        { withSidechain, "MonoToMono",            {}, { { mono, stereo }, { mono } },         kResultFalse, { stereo, stereo }, { stereo } },
+        { withSidechain, "DisabledMainInput",     {}, { { disabled, stereo }, { stereo } },   kResultFalse, { stereo, stereo }, { stereo } },
+        { withSidechain, "SurroundMainOutput",    {}, { { stereo, stereo }, { surround51 } }, kResultFalse, { stereo, stereo }, { stereo } },
 
         // More buses than the component has: nothing may change, and the host is refused
         // (JUCE's own wrapper answered `false` there, which is kResultOk).
-        { "Ambrel", "ExtraInputBus",   Proposal { { mono }, { stereo } }, { { stereo, stereo }, { stereo } }, kResultFalse, { mono }, { stereo } },
-        { "Ambrel", "ExtraOutputBus",  Proposal { { mono }, { stereo } }, { { stereo }, { stereo, stereo } }, kResultFalse, { mono }, { stereo } },
-        { "Corvisk", "ExtraInputBus",  {}, { { stereo, mono, stereo }, { stereo } }, kResultFalse, { stereo, stereo }, { stereo } },
-        { "Corvisk", "ExtraOutputBus", {}, { { stereo, mono }, { stereo, stereo } }, kResultFalse, { stereo, stereo }, { stereo } },
+        { stereoOrMonoToStereo, "ExtraInputBus",   Proposal { { mono }, { stereo } }, { { stereo, stereo }, { stereo } }, kResultFalse, { mono }, { stereo } },
+        { stereoOrMonoToStereo, "ExtraOutputBus",  Proposal { { mono }, { stereo } }, { { stereo }, { stereo, stereo } }, kResultFalse, { mono }, { stereo } },
+        { withSidechain, "ExtraInputBus",  {}, { { stereo, mono, stereo }, { stereo } }, kResultFalse, { stereo, stereo }, { stereo } },
+        { withSidechain, "ExtraOutputBus", {}, { { stereo, mono }, { stereo, stereo } }, kResultFalse, { stereo, stereo }, { stereo } },
     };
+
+    return rows;
+}
+
+/** The rows of each built product's layout, product by product. */
+std::vector<NegotiationCase> negotiationCases()
+{
+    std::vector<NegotiationCase> cases;
+
+    for (auto& product : builtProducts())
+        for (auto& row : proposalRows())
+            if (row.layout == layoutOf (product))
+                cases.push_back ({ row, product.name });
 
     return cases;
 }
@@ -195,7 +233,7 @@ TEST_P (SideChainTest, SideChainTurnsOffAndOnWhileTheMainBusesStayStereo)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, SideChainTest, ::testing::ValuesIn (casesOf ({ "Corvisk" })), pluginCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, SideChainTest, ::testing::ValuesIn (casesWith (withSidechain)), pluginCaseName);
 
 //==============================================================================
 class BundleMonoInputTest : public PluginTest {};
@@ -233,7 +271,7 @@ TEST_P (BundleMonoInputTest, WrappedPluginHearsTheMonoInputOnBothChannelsInEvery
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, BundleMonoInputTest, ::testing::ValuesIn (casesOf ({ "Ambrel" })), pluginCaseName);
+INSTANTIATE_TEST_SUITE_P (Products, BundleMonoInputTest, ::testing::ValuesIn (casesWith (stereoOrMonoToStereo)), pluginCaseName);
 
 //==============================================================================
 struct DelayCase

@@ -394,7 +394,7 @@ TEST_P (EntryPointTest, NullPointersAreInvalidArguments)
 
     // The processor object the component hands out under JUCE's own interface ID.
     TUID processorIid { 0x01, 0x01, (char) 0xAB, (char) 0xAB, (char) 0xAB, (char) 0xCD, (char) 0xEF, 0x01 };
-    std::copy_n (manufacturerCode, 4, processorIid + 8);
+    std::copy_n (manufacturerCode().begin(), 4, processorIid + 8);
     std::copy_n (product().code.begin(), 4, processorIid + 12);
     ASSERT_EQ (component.queryInterface (processorIid, &obj), kResultOk);
     IPtr<FUnknown> processorObject (static_cast<FUnknown*> (obj), false);

@@ -31,7 +31,7 @@ protected:
     {
         ClassId id {};
         std::copy (fixedBytes.begin(), fixedBytes.end(), id.begin());
-        std::copy_n (manufacturerCode, 4, id.begin() + 8);
+        std::copy_n (manufacturerCode().begin(), 4, id.begin() + 8);
         std::copy_n (GetParam().code.begin(), 4, id.begin() + 12);
         return id;
     }
@@ -142,13 +142,11 @@ TEST_P (FactoryTest, FactoryCreatesEachClassOnlyUnderItsOwnId)
     EXPECT_EQ (module->createInstance<Vst::IComponent> (unknown).get(), nullptr);
 }
 
-TEST (FactoryIds, CorviskComponentHasTheIdHostsKnowItBy)
+TEST_P (FactoryTest, TheComponentHasTheIdHostsKnowItBy)
 {
-    // Spelt out once, so that the way these tests build IDs from the codes is checked too.
-    const auto bundle = findBuiltBundle ("Corvisk");
-    ASSERT_FALSE (bundle.empty());
-
-    EXPECT_EQ (toHexString (Vst3Module::load (bundle)->getClassRecord (0).id), "ABCDEF019182FAEB514E444C716E4B7A");
+    // As the product's expected facts spell it out, so that the way these tests build
+    // IDs from the codes (ClassRecordsCarryTheProductsIdentityInAllThreeForms) is checked too.
+    EXPECT_EQ (toHexString (module->getClassRecord (0).id), GetParam().componentClassId);
 }
 
 TEST_P (FactoryTest, ClassIndicesOutsideTheListAreInvalidArguments)

@@ -105,7 +105,7 @@ TEST_P (ModuleInfoTest, TheComponentReplacesTheVst2PluginAndNothingElse)
     const auto component = module->findClass (kVstAudioEffectClass);
     ASSERT_TRUE (component.has_value());
 
-    const auto expectedOld = vst2ComponentClassId (fourCharacterId (GetParam().code), GetParam().name);
+    const auto& expectedOld = GetParam().replacedClassId;
     const auto& compatibility = info.at ("Compatibility");
     ASSERT_EQ (compatibility.size(), 1u);
     EXPECT_EQ (compatibility[0].at ("New"), toHexString (component->id));
@@ -116,12 +116,15 @@ TEST_P (ModuleInfoTest, TheComponentReplacesTheVst2PluginAndNothingElse)
         EXPECT_NE (toHexString (record.id), expectedOld);
 }
 
-TEST (ModuleInfoRule, TheDocumentedRuleSpeltOut)
+TEST_P (ModuleInfoTest, TheDocumentedRuleGivesTheReplacedIdAsSpeltOut)
 {
-    // One case by hand, so that the test's own rule is checked too: "VST", 'qnKz',
-    // "corvisk" and two zero bytes.
-    EXPECT_EQ (vst2ComponentClassId (fourCharacterId ("qnKz"), "Corvisk"), "565354716E4B7A636F727669736B0000");
-    // Only the first nine characters count, and only letters change case.
+    // The test's own rule against the ID written out in the product's expected facts:
+    // "VST", the code, the name in lower case, zero bytes.
+    EXPECT_EQ (vst2ComponentClassId (fourCharacterId (GetParam().code), GetParam().name), GetParam().replacedClassId);
+}
+
+TEST (ModuleInfoRule, OnlyTheFirstNineCharactersCountAndOnlyLettersChangeCase)
+{
     EXPECT_EQ (vst2ComponentClassId (0x41624364, "Long Name-X9"), "565354416243646C6F6E67206E616D65");
 }
 

@@ -58,7 +58,7 @@ TEST_P (ProcessTest, BlockComesBackUnchangedOrThroughTheWrappedPlugin)
         return;
 
     // The default test plug-in passes its input on; what it recorded shows the block
-    // went through it, main input only (Corvisk's side chain stays out of it).
+    // went through it, main input only (a side chain stays out of it).
     TestPluginBlockInfo block {};
     EXPECT_EQ (testPlugin().fn.tp_getLastBlock (&block), 1);
     EXPECT_EQ (block.numSamples, blockSize);

@@ -25,12 +25,20 @@ using namespace vst3harness;
 using namespace Steinberg;
 namespace fs = std::filesystem;
 
-/** A real plug-in of Debian's under each product's name; empty when it is not installed. */
-std::string realPluginFor (const std::string& product)
+/** A real plug-in of Debian's of the product's kind, by its VST3 subcategories; empty
+    when none is installed or the product is of another kind. */
+std::string realPluginFor (const testsupport::Product& product)
 {
-    const auto path = product == "Corvisk" ? "/usr/lib/lxvst/DragonflyRoomReverb-vst.so"
-                                           : "/usr/lib/vst/lsp-plugins/art-delay-stereo.so";
-    return fs::exists (path) ? path : "";
+    const std::pair<const char*, const char*> pluginsByKind[] {
+        { "Reverb", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so" },
+        { "Delay",  "/usr/lib/vst/lsp-plugins/art-delay-stereo.so" },
+    };
+
+    for (auto [kind, path] : pluginsByKind)
+        if (product.subCategories.find (kind) != std::string::npos && fs::exists (path))
+            return path;
+
+    return {};
 }
 
 enum class WrappedKind { none, standIn, realPlugin };
@@ -313,7 +321,7 @@ TEST_P (ReferenceBundleTest, AHostSeesTheSameAsOfTheReferenceBundle)
 
     if (param.wrapped == WrappedKind::realPlugin)
     {
-        const auto real = realPluginFor (param.product);
+        const auto real = realPluginFor (product);
 
         if (real.empty())
             GTEST_SKIP() << "no real plug-in installed for " << param.product;

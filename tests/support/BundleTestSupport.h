@@ -35,8 +35,7 @@ std::vector<ExpectedBus> expectedAudioOutputs (const Product& product);
 /** The bundle this build made for the product; empty when it made none. */
 std::string findBuiltBundle (const std::string& product);
 
-/** The manufacturer's code, shared by both products. */
-constexpr const char* manufacturerCode = "QNDL";
+using testsupport::manufacturerCode;
 
 //==============================================================================
 using testsupport::Wrapped;

@@ -29,11 +29,14 @@ TEST (Products, BuiltAsExpected)
         EXPECT_EQ (built.bankPrograms,    found->bankPrograms);
         EXPECT_EQ (built.bankSlots,       found->bankSlots);
         EXPECT_EQ (built.buses,           found->buses);
+        EXPECT_EQ (built.channelConfigs,  found->channelConfigs);
         EXPECT_EQ (built.packageName,     found->packageName);
         EXPECT_EQ (built.wrappedFileName, found->wrappedFileName);
+        EXPECT_EQ (built.standIn,         found->standIn);
     }
 
     EXPECT_EQ (generatedProductTable().size(), expected.size()) << "a product expected here has no product file";
+    EXPECT_EQ (generatedManufacturerCode(), manufacturerCode());
 }
 
 } // namespace

@@ -35,6 +35,16 @@ const std::vector<Product>& expectedProductTable()
     return expectedproducts::products();
 }
 
+std::string generatedManufacturerCode()
+{
+    return builtproducts::manufacturerCode;
+}
+
+std::string manufacturerCode()
+{
+    return expectedproducts::manufacturerCode;
+}
+
 const std::vector<Product>& allProducts()
 {
     static const std::vector<Product> products = []
@@ -92,6 +102,36 @@ const Product& builtProduct (const std::string& name)
         return *product;
 
     throw std::runtime_error ("this build made no bundle of " + name);
+}
+
+namespace
+{
+    template <typename Test>
+    std::vector<Product> builtProductsWhere (Test&& test)
+    {
+        std::vector<Product> result;
+        std::copy_if (builtProducts().begin(), builtProducts().end(), std::back_inserter (result), test);
+        return result;
+    }
+}
+
+std::vector<Product> builtProductsWith (StandIn design)
+{
+    return builtProductsWhere ([=] (auto& product) { return product.standIn == design; });
+}
+
+std::vector<Product> builtProductsWith (Buses buses)
+{
+    return builtProductsWhere ([=] (auto& product) { return product.buses == buses; });
+}
+
+const Product& builtProductWith (StandIn design)
+{
+    for (auto& product : builtProducts())
+        if (product.standIn == design)
+            return product;
+
+    throw std::runtime_error ("this build made no bundle of a product with that stand-in");
 }
 
 const Product& anyProduct (const std::string& name)

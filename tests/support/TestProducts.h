@@ -19,6 +19,14 @@ enum class Buses
     ownWithSidechain            ///< the product's own: an input, a side-chain and an output
 };
 
+/** The stand-in VST 2 plug-in built in the place of a product's own (standins/). */
+enum class StandIn
+{
+    none,
+    delay,      ///< standins/ambrel: echoes, tempo sync, ping-pong, 128 programs
+    reverb      ///< standins/corvisk: a reverb with a side-chain input and one program
+};
+
 /** A product: the facts its product file gives, and where this build put its pieces. */
 struct Product
 {
@@ -27,8 +35,15 @@ struct Product
     std::string subCategories;      ///< the VST3 subcategories, joined with '|'
     int bankPrograms, bankSlots;    ///< the wrapped plug-in's programs, and parameter slots per program
     Buses buses;
+    std::string channelConfigs;     ///< the preferred channel configurations as written, e.g. "{2, 2}, {1, 2}"
     std::string packageName;        ///< the Debian package
     std::string wrappedFileName;    ///< the file the bundle loads from the folder of wrapped plug-ins
+    StandIn standIn;
+
+    /** The processor's class ID, and the one VST3 hosts derive from the VST 2 plug-in,
+        which the adapter takes the place of: 32 hex digits. Only the written table has
+        them; the build derives them inside JUCE. */
+    std::string componentClassId, replacedClassId;
 
     /** The bundle this build made, and the product's stand-in VST 2 plug-in; empty
         where this build made none. */
@@ -49,6 +64,16 @@ const std::vector<Product>& allProducts();
 /** Those of allProducts this build made an adapter bundle of. */
 const std::vector<Product>& builtProducts();
 
+/** Those of builtProducts with that stand-in design, or with that kind of buses. */
+std::vector<Product> builtProductsWith (StandIn design);
+std::vector<Product> builtProductsWith (Buses buses);
+
+/** The first of builtProducts with that stand-in design; throws when there is none. */
+const Product& builtProductWith (StandIn design);
+
+/** The manufacturer's four-character code, which every product's class IDs carry. */
+std::string manufacturerCode();
+
 /** The product of that name; nullptr when this build made no bundle of it. */
 const Product* findBuiltProduct (const std::string& name);
 
@@ -63,6 +88,7 @@ const Product& anyProduct (const std::string& name);
     those the tests expect (ExpectedProducts.cmake), for the test that compares the two. */
 const std::vector<Product>& generatedProductTable();
 const std::vector<Product>& expectedProductTable();
+std::string generatedManufacturerCode();
 
 /** The number of audio input buses the product's adapter has. */
 int numInputBuses (const Product& product);
