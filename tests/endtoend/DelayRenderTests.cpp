@@ -1,8 +1,9 @@
-// Ambrel's stand-in through its adapter, rendered by vst3-host: an impulse comes out
+// The delay stand-in through its adapter, rendered by vst3-host: an impulse comes out
 // as itself and then as echoes, one delay time apart and each quieter than the last by
 // the feedback, for the delay time that a program, a parameter or the host's tempo sets.
 
 #include "HostToolSupport.h"
+#include "Signals.h"
 
 #include <cmath>
 
@@ -36,7 +37,7 @@ TEST_P (DelayRenderTest, EchoesFollowTheImpulseAtTheDelayTime)
     const auto impulse = (int) (impulseSeconds * c.sampleRate);
     const auto delay = (int) std::lround (c.delaySeconds * c.sampleRate);
 
-    const auto result = renderImpulse ("Ambrel", makeImpulse (c.sampleRate, impulse, (int) (inputSeconds * c.sampleRate)),
+    const auto result = renderImpulse (builtProductWith (StandIn::delay), makeImpulse (c.sampleRate, impulse, (int) (inputSeconds * c.sampleRate)),
                                        "wet.wav", c.options);
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
 
@@ -69,7 +70,7 @@ TEST_P (DelayRenderTest, EchoesFollowTheImpulseAtTheDelayTime)
 // parameters: Delay Time is skewed so that its middle is 400 ms; Feedback runs from 0
 // to 95 %; with Tempo Sync on, the note value (1/8 unless the program says otherwise)
 // at the tempo of the host's transport sets the time.
-INSTANTIATE_TEST_SUITE_P (Ambrel, DelayRenderTest, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Delay, DelayRenderTest, ::testing::Values (
     EchoCase { "ClassicEchoAsLoaded",     {},                                       48000.0, 0.350, 0.35 },
     EchoCase { "ClassicEchoAt44100",      {},                                       44100.0, 0.350, 0.35 },
     EchoCase { "TempoWithoutSyncIgnored", { "--tempo", "90" },                      48000.0, 0.350, 0.35 },
@@ -91,8 +92,8 @@ TEST_F (PingPongTest, EchoesAlternateBetweenTheSidesStartingLeft)
     constexpr double rate = 48000.0;
     constexpr int impulse = (int) (impulseSeconds * rate), delay = 12000;
 
-    const auto result = renderImpulse ("Ambrel", makeImpulse (rate, impulse, (int) (inputSeconds * rate)), "wet.wav",
-                                       { "--program", "4", "--tempo", "120" });
+    const auto result = renderImpulse (builtProductWith (StandIn::delay), makeImpulse (rate, impulse, (int) (inputSeconds * rate)),
+                                       "wet.wav", { "--program", "4", "--tempo", "120" });
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
 
     const auto wet = readAudio (file ("wet.wav"));

@@ -5,7 +5,7 @@
 // own edit: begin, values, end, under the parameter's ID. These need an X display
 // (the test command runs them under xvfb-run) and are skipped without one.
 
-#include "AdapterTestSupport.h"
+#include "EndToEndAdapterTest.h"
 
 #include "FakePointer.h"
 #include "Vst3Editor.h"
@@ -46,7 +46,7 @@ protected:
         EndToEndAdapterTest::TearDown();
     }
 
-    Vst3Editor& openEditor (const std::string& product)
+    Vst3Editor& openEditor (const Product& product)
     {
         createPlugin (product);
         editor = std::make_unique<Vst3Editor> (*plugin);
@@ -93,43 +93,45 @@ int countColours (const Image& image, int x, int y, int w, int h)
 }
 
 //==============================================================================
-struct EditorCase
+/** The parameters of each stand-in design, one row each in its editor. */
+struct EditorRows
 {
-    std::string product;
+    StandIn design;
     int numParameters;
 };
 
-void PrintTo (const EditorCase& c, std::ostream* os)   { *os << c.product; }
+const std::vector<EditorRows> editorRows { { StandIn::delay, 10 }, { StandIn::reverb, 6 } };
 
 // Suites named *ScreenTest hold the screen while they read its pixels (cmake/TestRegistration.cmake).
-class EditorScreenTest : public EndToEndEditorTest, public ::testing::WithParamInterface<EditorCase>
+class EditorScreenTest : public EndToEndEditorTest, public ::testing::WithParamInterface<Product>
 {
 };
 
 TEST_P (EditorScreenTest, EveryParameterHasARowAtTheSizeTheViewReports)
 {
-    const auto& c = GetParam();
-    auto& view = openEditor (c.product);
+    const auto* rows = entryForDesignOf (GetParam(), editorRows);
+    ASSERT_NE (rows, nullptr);
+    const auto numParameters = rows->numParameters;
+    auto& view = openEditor (GetParam());
 
     const auto size = view.getSize();
     ASSERT_TRUE (size.has_value());
-    EXPECT_EQ (size->getHeight(), c.numParameters * rowHeight);
+    EXPECT_EQ (size->getHeight(), numParameters * rowHeight);
     EXPECT_GE (size->getWidth(), 300);
 
-    const auto image = captureDrawn (c.product + "-editor");
+    const auto image = captureDrawn (GetParam().name + "-editor");
     ASSERT_EQ (image.width, size->getWidth());
     ASSERT_EQ (image.height, size->getHeight());
     EXPECT_EQ (image.count (hostBackground), 0) << "the editor covers the whole window";
 
     // A row with a control in it holds its background, the control's colours and the
     // shading between; an empty row holds one colour.
-    for (int row = 0; row < c.numParameters; ++row)
+    for (int row = 0; row < numParameters; ++row)
         EXPECT_GE (countColours (image, 0, row * rowHeight, image.width, rowHeight), 8) << "row " << row;
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, EditorScreenTest,
-                          ::testing::Values (EditorCase { "Ambrel", 10 }, EditorCase { "Corvisk", 6 }),
-                          [] (const auto& testCase) { return testCase.param.product; });
+INSTANTIATE_TEST_SUITE_P (Products, EditorScreenTest, ::testing::ValuesIn (productsWithStandIns()),
+                          testsupport::productCaseName);
 
 //==============================================================================
 // A row of the generic editor spans the editor's width: the parameter's name in the
@@ -152,7 +154,8 @@ TEST_F (EditorDragPointerTest, DraggingAStandInSliderReachesTheHostAsBeginPerfor
     if (! pointer.isAvailable())
         GTEST_SKIP() << "the X server offers no XTEST extension, or libXtst is missing";
 
-    auto& view = openEditor ("Ambrel");
+    // The delay stand-in's second row is its Feedback slider.
+    auto& view = openEditor (builtProductWith (StandIn::delay));
     captureDrawn ("before-drag");
 
     const auto feedback = findParameterId ("Feedback");

@@ -4,6 +4,8 @@
 
 #include "HostToolSupport.h"
 
+#include <algorithm>
+
 namespace endtoend
 {
 namespace
@@ -12,12 +14,14 @@ namespace
 struct ErrorCase
 {
     std::string name;
-    std::string missingStandIn;         // a product whose stand-in is taken out first, or ""
+    const Product* missingStandIn;      // a product whose stand-in is taken out first, or nullptr
     std::vector<std::string> args;
     int exitCode;
     std::string message;
 };
 
+// Most cases run the delay's adapter; its stand-in has 128 programs and the parameters
+// named below. Another product's state is that of the first other product, saved first.
 class EndToEndErrorTest : public HostToolTest
 {
 protected:
@@ -28,32 +32,42 @@ protected:
         if (IsSkipped())
             return;
 
+        delay = &builtProductWith (StandIn::delay);
+        const auto& products = productsWithStandIns();
+        const auto other = std::find_if (products.begin(), products.end(),
+                                         [this] (auto& product) { return product.name != delay->name; });
+        ASSERT_NE (other, products.end()) << "another product's state needs a second product";
+
         writeAudio (file ("in.wav"), makeImpulse (48000.0, 100, 4800));
-        const auto saved = host ({ "state", "save", "{Corvisk}", "{dir}/corvisk.vstpreset" });
+        const auto saved = host ({ "state", "save", bundleOf (*other), "{dir}/other.vstpreset" });
         ASSERT_EQ (saved.exitCode, 0) << ::testing::PrintToString (saved);
     }
+
+    const Product* delay = nullptr;
 };
 
 TEST_F (EndToEndErrorTest, EachFailsWithItsExitCodeAndOneClearLine)
 {
+    const auto delayBundle = bundleOf (*delay), reverbBundle = bundleOf (builtProductWith (StandIn::reverb));
+
     const std::vector<ErrorCase> cases {
-        { "ParameterOfAMissingStandIn", "Ambrel", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--set", "Feedback=0.5" },
+        { "ParameterOfAMissingStandIn", delay, { "render", delayBundle, "{dir}/in.wav", "{dir}/out.wav", "--set", "Feedback=0.5" },
           5, "no parameter \"Feedback\"; the plug-in has \"Bypass\"" },
-        { "ProgramOfAMissingStandIn", "Ambrel", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--program", "5" },
+        { "ProgramOfAMissingStandIn", delay, { "render", delayBundle, "{dir}/in.wav", "{dir}/out.wav", "--program", "5" },
           5, "no program \"5\"; the plug-in has no programs to choose from" },
-        { "ProgramPastTheList", "", { "state", "save", "{Ambrel}", "{dir}/out.vstpreset", "--program", "128" },
+        { "ProgramPastTheList", nullptr, { "state", "save", delayBundle, "{dir}/out.vstpreset", "--program", "128" },
           5, "no program \"128\"; the plug-in has 128 programs, numbered 0 to 127" },
-        { "ProgramOfAOneProgramProduct", "", { "render", "{Corvisk}", "{dir}/in.wav", "{dir}/out.wav", "--program", "1" },
+        { "ProgramOfAOneProgramProduct", nullptr, { "render", reverbBundle, "{dir}/in.wav", "{dir}/out.wav", "--program", "1" },
           5, "no program \"1\"; the plug-in has no programs to choose from" },
-        { "ParameterTheStandInLacks", "", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--set", "Volume=1" },
+        { "ParameterTheStandInLacks", nullptr, { "render", delayBundle, "{dir}/in.wav", "{dir}/out.wav", "--set", "Volume=1" },
           5, "no parameter \"Volume\"; the plug-in has \"Delay Time\", \"Feedback\", \"Mix\", \"Tempo Sync\"" },
-        { "TextForAnAdapterParameter", "", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--set", "Feedback=50 %" },
+        { "TextForAnAdapterParameter", nullptr, { "render", delayBundle, "{dir}/in.wav", "{dir}/out.wav", "--set", "Feedback=50 %" },
           5, "parameter \"Feedback\" shows one text whatever the value" },
-        { "AnotherProductsStateForInfo", "", { "info", "{Ambrel}", "--state", "{dir}/corvisk.vstpreset" },
+        { "AnotherProductsStateForInfo", nullptr, { "info", delayBundle, "--state", "{dir}/other.vstpreset" },
           4, "holds the state of another plug-in" },
-        { "AnotherProductsStateForRender", "", { "render", "{Ambrel}", "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/corvisk.vstpreset" },
+        { "AnotherProductsStateForRender", nullptr, { "render", delayBundle, "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/other.vstpreset" },
           4, "the plug-in does not take the state in" },
-        { "AnotherProductsStateForLoad", "", { "state", "load", "{Ambrel}", "{dir}/corvisk.vstpreset" },
+        { "AnotherProductsStateForLoad", nullptr, { "state", "load", delayBundle, "{dir}/other.vstpreset" },
           4, "the plug-in does not take the state in" },
     };
 
@@ -61,13 +75,13 @@ TEST_F (EndToEndErrorTest, EachFailsWithItsExitCodeAndOneClearLine)
     {
         SCOPED_TRACE (c.name);
 
-        if (! c.missingStandIn.empty())
-            standIns->remove (findProduct (c.missingStandIn));
+        if (c.missingStandIn != nullptr)
+            standIns->remove (*c.missingStandIn);
 
         const auto result = host (c.args);
 
-        if (! c.missingStandIn.empty())
-            standIns->put (findProduct (c.missingStandIn), Wrapped::standIn);
+        if (c.missingStandIn != nullptr)
+            standIns->put (*c.missingStandIn, Wrapped::standIn);
 
         EXPECT_EQ (result.exitCode, c.exitCode) << ::testing::PrintToString (result);
         EXPECT_EQ (result.err.rfind ("vst3-host: ", 0), 0u) << result.err;

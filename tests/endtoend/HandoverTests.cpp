@@ -9,7 +9,7 @@
 // chunk in a bank file of version 2, whose header names the current program, or of
 // version 1, behind the 'VstW' header with the instance's bypass flag or alone.
 
-#include "AdapterTestSupport.h"
+#include "EndToEndAdapterTest.h"
 
 #include "HostedStandIn.h"
 #include "JuceVst3Facts.h"
@@ -33,21 +33,56 @@ using namespace Steinberg;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-struct HandoverCase
+/** How the VST 2 instance is set before its state is stored, for each stand-in design.
+    The delay's program 5 is "Dub Space" (600 ms); the reverb has its one program. */
+struct Settings
 {
-    std::string name;
-    const StandInProduct* product;
+    StandIn design;
     int program;
     const char* parameter;
     float value;
+};
+
+const std::vector<Settings> settingsOfEachDesign { { StandIn::delay,  5, "Feedback", 0.25f },
+                                                   { StandIn::reverb, 0, "Size",     0.8f } };
+
+/** How the host stored the VST 2 instance's state. */
+struct StoredForm
+{
+    std::string name;
     int bankVersion;
     bool behindHeader, bypassed;
 };
 
-void PrintTo (const HandoverCase& c, std::ostream* os)    { *os << c.name; }
+struct HandoverCase
+{
+    Product product;
+    StoredForm form;
+};
+
+void PrintTo (const HandoverCase& c, std::ostream* os)    { *os << c.product.name << c.form.name; }
+
+/** Each product with a stand-in, its state stored in each form. */
+std::vector<HandoverCase> handoverCases()
+{
+    const StoredForm forms[] {
+        { "Version2Bank",              2, true,  false },
+        { "Version2BankBypassed",      2, true,  true },
+        { "Version2BankWithoutHeader", 2, false, false },
+        { "Version1Bank",              1, true,  false },
+    };
+
+    std::vector<HandoverCase> cases;
+
+    for (auto& product : productsWithStandIns())
+        for (auto& form : forms)
+            cases.push_back ({ product, form });
+
+    return cases;
+}
 
 /** The plug-in's bank as a VST 2 host stores it, then as a VST3 host hands it over. */
-std::vector<std::uint8_t> storedByAVst2Host (juce::AudioPluginInstance& instance, const HandoverCase& c)
+std::vector<std::uint8_t> storedByAVst2Host (juce::AudioPluginInstance& instance, const StoredForm& form)
 {
     auto* effect = effectOf (instance);
     const auto chunk = fetchChunk (instance, 0);
@@ -60,8 +95,8 @@ std::vector<std::uint8_t> storedByAVst2Host (juce::AudioPluginInstance& instance
                                    static_cast<const std::uint8_t*> (chunk.getData()) + chunk.getSize());
     bank.chunkPrograms = effect->numPrograms;
 
-    const auto file = vst2banks::writeBank (bank, c.bankVersion);
-    return c.behindHeader ? vst2banks::withHandoverHeader (file, c.bypassed) : file;
+    const auto file = vst2banks::writeBank (bank, form.bankVersion);
+    return form.behindHeader ? vst2banks::withHandoverHeader (file, form.bypassed) : file;
 }
 
 std::string effectNameOf (juce::AudioPluginInstance& instance)
@@ -81,11 +116,14 @@ juce::AudioBuffer<float> testSignal()
 class HandoverTest : public EndToEndAdapterTest, public ::testing::WithParamInterface<HandoverCase>
 {
 protected:
+    const Product& product() const       { return GetParam().product; }
+    const StoredForm& form() const       { return GetParam().form; }
+
     /** The class that a host finds in the bundle's module info for the VST 2 plug-in
         of this unique ID and effect name, created as the host creates it. */
     void createReplacementFor (const std::string& oldClassId)
     {
-        std::ifstream file (fs::path (findProduct (GetParam().product->name).bundlePath)
+        std::ifstream file (fs::path (product().bundlePath)
                               / "Contents" / "Resources" / "moduleinfo.json");
         const auto info = nlohmann::json::parse (file);
         std::string newClassId;
@@ -96,7 +134,7 @@ protected:
                     newClassId = entry.at ("New");
 
         ASSERT_FALSE (newClassId.empty()) << "no class of the bundle replaces " << oldClassId;
-        module = vst3harness::Vst3Module::load (findProduct (GetParam().product->name).bundlePath);
+        module = vst3harness::Vst3Module::load (product().bundlePath);
 
         for (const auto& record : module->getClassRecords())
             if (vst3harness::toHexString (record.id) == newClassId)
@@ -128,17 +166,18 @@ protected:
 
 TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAndSound)
 {
-    const auto& c = GetParam();
-    auto vst2 = loadStandIn (*c.product, rate, blockSize);
+    const auto* settings = entryForDesignOf (product(), settingsOfEachDesign);
+    ASSERT_NE (settings, nullptr);
+    auto vst2 = loadStandIn (product(), rate, blockSize);
     ASSERT_NE (vst2, nullptr);
-    vst2->setCurrentProgram (c.program);
-    setParameter (*vst2, c.parameter, c.value);
+    vst2->setCurrentProgram (settings->program);
+    setParameter (*vst2, settings->parameter, settings->value);
 
-    const auto stored = storedByAVst2Host (*vst2, c);
+    const auto stored = storedByAVst2Host (*vst2, form());
     const auto oldClassId = vst3harness::vst2ComponentClassId ((std::uint32_t) effectOf (*vst2)->uniqueID, effectNameOf (*vst2));
     restartProcessing (*vst2, rate, blockSize);
     // A bypassed insert passes its input on.
-    const auto expected = c.bypassed ? testSignal() : render (*vst2, testSignal(), blockSize);
+    const auto expected = form().bypassed ? testSignal() : render (*vst2, testSignal(), blockSize);
 
     createReplacementFor (oldClassId);
     ASSERT_NE (plugin, nullptr);
@@ -156,19 +195,25 @@ TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAnd
     }
 
     for (auto& info : plugin->getParameterInfos())
+    {
         if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
-            EXPECT_EQ (controller->getParamNormalized (info.id), c.bypassed ? 1.0 : 0.0) << "the bypass";
+        {
+            EXPECT_EQ (controller->getParamNormalized (info.id), form().bypassed ? 1.0 : 0.0) << "the bypass";
+        }
+    }
 
     if (vst2->getNumPrograms() > 1)
     {
         EXPECT_NEAR (controller->getParamNormalized (jucevst3::programParameterId),
-                     (double) c.program / (vst2->getNumPrograms() - 1), 1.0e-9);
+                     (double) settings->program / (vst2->getNumPrograms() - 1), 1.0e-9);
     }
 
     const auto got = renderThroughTheAdapter (testSignal());
-    if (! c.bypassed)
+    if (! form().bypassed)
+    {
         ASSERT_GT (expected.getMagnitude (0, blockSize, expected.getNumSamples() - blockSize), 1.0e-3f)
             << "the test signal leaves no sound after its first block";
+    }
 
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -178,17 +223,8 @@ TEST_P (HandoverTest, TheVst2InstancesStoredStateRestoresWithItsValuesProgramAnd
     }
 }
 
-// Ambrel's program 5 is "Dub Space" (600 ms); Corvisk has its one program.
-INSTANTIATE_TEST_SUITE_P (Products, HandoverTest, ::testing::Values (
-    HandoverCase { "AmbrelVersion2BankOnProgram5",         &ambrelProduct,  5, "Feedback", 0.25f, 2, true,  false },
-    HandoverCase { "AmbrelVersion2BankBypassed",           &ambrelProduct,  5, "Feedback", 0.25f, 2, true,  true },
-    HandoverCase { "AmbrelVersion2BankWithoutHeader",      &ambrelProduct,  5, "Feedback", 0.25f, 2, false, false },
-    HandoverCase { "AmbrelVersion1BankOnProgram5",         &ambrelProduct,  5, "Feedback", 0.25f, 1, true,  false },
-    HandoverCase { "CorviskVersion2Bank",                  &corviskProduct, 0, "Size",     0.8f,  2, true,  false },
-    HandoverCase { "CorviskVersion2BankBypassed",          &corviskProduct, 0, "Size",     0.8f,  2, true,  true },
-    HandoverCase { "CorviskVersion2BankWithoutHeader",     &corviskProduct, 0, "Size",     0.8f,  2, false, false },
-    HandoverCase { "CorviskVersion1Bank",                  &corviskProduct, 0, "Size",     0.8f,  1, true,  false }),
-    [] (const auto& testCase) { return testCase.param.name; });
+INSTANTIATE_TEST_SUITE_P (Products, HandoverTest, ::testing::ValuesIn (handoverCases()),
+                          [] (const auto& testCase) { return ::testing::PrintToString (testCase.param); });
 
 } // namespace
 } // namespace endtoend

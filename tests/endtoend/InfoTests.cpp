@@ -19,22 +19,21 @@ struct ExpectedParameter
     std::string text;   // as the stand-in loads
 };
 
-struct InfoCase
+/** What info shows of a product with a stand-in of the design. */
+struct ExpectedInfo
 {
-    std::string product;
+    StandIn design;
     std::vector<ExpectedParameter> parameters;
     std::vector<std::string> lines;
 };
 
-void PrintTo (const InfoCase& c, std::ostream* os)     { *os << c.product; }
-
-const std::vector<InfoCase>& infoCases()
+const std::vector<ExpectedInfo>& expectedInfos()
 {
     // Continuous parameters and multi-way choices have no steps for the host; only a
     // two-state parameter becomes a one-step switch. The adapter names every program
     // after the current one.
-    static const std::vector<InfoCase> cases {
-        { "Ambrel",
+    static const std::vector<ExpectedInfo> infos {
+        { StandIn::delay,
           { { "Delay Time", 0, true, "350 ms" }, { "Feedback", 0, true, "35 %" }, { "Mix", 0, true, "30 %" },
             { "Tempo Sync", 1, true, "Off" },   { "Note Value", 0, true, "1/8" }, { "Ping-Pong", 1, true, "Off" },
             { "Low Cut", 0, true, "80 Hz" },    { "", 0, false, "" },            { "-", 0, false, "" },
@@ -44,7 +43,7 @@ const std::vector<InfoCase>& infoCases()
             "127  \"Classic Echo\"",
             "(every entry carries the same name: choose a program by its number)",
             "Wrapped plug-in: found (10 parameters, 128 programs)" } },
-        { "Corvisk",
+        { StandIn::reverb,
           { { "Size", 0, true, "50 %" }, { "Damping", 0, true, "40 %" }, { "Width", 0, true, "100 %" },
             { "Mix", 0, true, "30 %" },  { "Pre-Delay", 0, true, "20 ms" }, { "Freeze", 1, true, "Off" } },
           { "\"Factory Presets\", ID 1886548852, 1 program:",
@@ -52,26 +51,27 @@ const std::vector<InfoCase>& infoCases()
             "Wrapped plug-in: found (6 parameters, 1 program)" } },
     };
 
-    return cases;
+    return infos;
 }
 
-class EndToEndInfoTest : public HostToolTest, public ::testing::WithParamInterface<InfoCase>
+class EndToEndInfoTest : public HostToolTest, public ::testing::WithParamInterface<Product>
 {
 };
 
 TEST_P (EndToEndInfoTest, ListsTheStandInsParametersSwitchesPlaceholdersAndPrograms)
 {
-    const auto& c = GetParam();
-    const auto result = host ({ "info", "{" + c.product + "}" });
+    const auto* c = entryForDesignOf (GetParam(), expectedInfos());
+    ASSERT_NE (c, nullptr);
+    const auto result = host ({ "info", bundleOf (GetParam()) });
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
 
     // The stand-in's parameters first, index for index, then the two the wrapper adds.
     const auto rows = parseInfoParameters (result.out);
-    ASSERT_GE (rows.size(), c.parameters.size()) << result.out;
+    ASSERT_GE (rows.size(), c->parameters.size()) << result.out;
 
-    for (size_t i = 0; i < c.parameters.size(); ++i)
+    for (size_t i = 0; i < c->parameters.size(); ++i)
     {
-        const auto& expected = c.parameters[i];
+        const auto& expected = c->parameters[i];
         SCOPED_TRACE ("parameter " + std::to_string (i) + " \"" + expected.title + "\"");
         EXPECT_EQ (rows[i].index, (int) i);
         EXPECT_EQ (rows[i].title, expected.title);
@@ -80,12 +80,12 @@ TEST_P (EndToEndInfoTest, ListsTheStandInsParametersSwitchesPlaceholdersAndProgr
         EXPECT_EQ (rows[i].valueText, expected.text);
     }
 
-    for (auto& line : c.lines)
+    for (auto& line : c->lines)
         EXPECT_CONTAINS (result.out, line);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, EndToEndInfoTest, ::testing::ValuesIn (infoCases()),
-                          [] (const auto& testCase) { return testCase.param.product; });
+INSTANTIATE_TEST_SUITE_P (Products, EndToEndInfoTest, ::testing::ValuesIn (productsWithStandIns()),
+                          testsupport::productCaseName);
 
 //==============================================================================
 class MissingStandInTest : public HostToolTest, public ::testing::WithParamInterface<Product>
@@ -95,7 +95,7 @@ class MissingStandInTest : public HostToolTest, public ::testing::WithParamInter
 TEST_P (MissingStandInTest, InfoSaysTheWrappedPlugInIsNotFoundWithOrWithoutAState)
 {
     const auto& product = GetParam();
-    const auto bundle = "{" + product.name + "}";
+    const auto bundle = bundleOf (product);
     const auto saved = host ({ "state", "save", bundle, "{dir}/state.vstpreset" });
     ASSERT_EQ (saved.exitCode, 0) << ::testing::PrintToString (saved);
 
@@ -117,7 +117,7 @@ TEST_P (MissingStandInTest, InfoSaysTheWrappedPlugInIsNotFoundWithOrWithoutAStat
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, MissingStandInTest, ::testing::ValuesIn (productsWithStandIns()),
-                          [] (const auto& testCase) { return testCase.param.name; });
+                          testsupport::productCaseName);
 
 } // namespace
 } // namespace endtoend

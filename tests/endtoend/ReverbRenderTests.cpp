@@ -1,8 +1,9 @@
-// Corvisk's stand-in through its adapter, rendered by vst3-host: an impulse comes out as
+// The reverb stand-in through its adapter, rendered by vst3-host: an impulse comes out as
 // itself, then silence for the pre-delay, then a reverb that dies away over the decay
 // time the room's size sets; the render runs on for the tail the plug-in reports.
 
 #include "HostToolSupport.h"
+#include "Signals.h"
 
 #include <cmath>
 #include <regex>
@@ -61,7 +62,7 @@ class ReverbRenderTest : public HostToolTest, public ::testing::WithParamInterfa
 TEST_P (ReverbRenderTest, TheTailBeginsAfterThePreDelayAndDiesAway)
 {
     const auto& c = GetParam();
-    const auto result = renderImpulse ("Corvisk", makeImpulse (rate, impulse, inputLength), "wet.wav", c.options);
+    const auto result = renderImpulse (builtProductWith (StandIn::reverb), makeImpulse (rate, impulse, inputLength), "wet.wav", c.options);
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
 
     // The tail JUCE's VST3 wrapper reports is a whole number of samples.
@@ -112,7 +113,7 @@ TEST_P (ReverbRenderTest, TheTailBeginsAfterThePreDelayAndDiesAway)
 
 // Size and Pre-Delay run from 0 to 100 % and from 0 to 250 ms; the stand-in loads with
 // 50 % and 20 ms.
-INSTANTIATE_TEST_SUITE_P (Corvisk, ReverbRenderTest, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Reverb, ReverbRenderTest, ::testing::Values (
     TailCase { "AsLoaded",           {},                                                  0.020, 0.5 },
     TailCase { "SmallRoom",          { "--set", "Size=0.1" },                             0.020, 0.1 },
     TailCase { "LargeRoomLateStart", { "--set", "Size=0.8", "--set", "Pre-Delay=0.4" },   0.100, 0.8 }),

@@ -1,8 +1,8 @@
-// Ambrel with its stand-in, driven in-process through the harness: with Tempo Sync on,
-// the echoes of an impulse come a note value apart at the tempo the host's process
-// context gives, and with it off at the delay time, whatever the tempo.
+// The delay stand-in through its adapter, driven in-process through the harness: with
+// Tempo Sync on, the echoes of an impulse come a note value apart at the tempo the
+// host's process context gives, and with it off at the delay time, whatever the tempo.
 
-#include "AdapterTestSupport.h"
+#include "EndToEndAdapterTest.h"
 #include "Signals.h"
 
 #include <cmath>
@@ -61,7 +61,7 @@ protected:
 TEST_P (TempoTest, EchoesComeANoteValueApartAtTheContextsTempo)
 {
     const auto& c = GetParam();
-    createPlugin ("Ambrel");
+    createPlugin (builtProductWith (StandIn::delay));
     plugin->startProcessing (vst3harness::Vst3Plugin::makeProcessSetup (rate, blockSize));
     plugin->getProcessContext().tempo = c.tempo;
 
@@ -95,7 +95,7 @@ TEST_P (TempoTest, EchoesComeANoteValueApartAtTheContextsTempo)
 }
 
 // The note values run 1/32 ... 1/8 (index 5) ... 1/4 (index 8) ... 1/1 (index 13).
-INSTANTIATE_TEST_SUITE_P (Ambrel, TempoTest, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Delay, TempoTest, ::testing::Values (
     TempoCase { "SyncOffKeepsTheDelayTime", false, -1, 90.0,  0.350 },
     TempoCase { "EighthAt120Bpm",           true,  -1, 120.0, 0.250 },
     TempoCase { "EighthAt90Bpm",            true,  -1, 90.0,  1.0 / 3.0 },

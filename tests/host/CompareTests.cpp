@@ -96,10 +96,12 @@ std::string lowerCaseHex (const std::string& text)
 //==============================================================================
 using HostCompareTest = HostTest;
 
-/** A few programs of a product with many, all of one with few. */
+/** A few programs of a product with many, all of one with few: the stand-in has the
+    programs of the product's bank. */
 std::vector<std::string> programsToCompare (const Product& product)
 {
-    return product.name == "Ambrel" ? std::vector<std::string> { "--programs", "0,3" } : std::vector<std::string>();
+    constexpr int fewPrograms = 4;
+    return product.bankPrograms > fewPrograms ? std::vector<std::string> { "--programs", "0,3" } : std::vector<std::string>();
 }
 
 TEST_P (HostCompareTest, TheStandInMatchesItsAdapterInEverySection)
@@ -225,9 +227,9 @@ TEST_P (HostCompareTest, TheOldIdComesFromTheUniqueIdAndTheFirstNineBytesOfTheEf
     };
 
     const std::vector<Case> cases {
-        { "Ambrel Delay Plus", "616D6272656C206465", "" },                       // A-Z lower, nine bytes
+        { "Ostrin Delay Plus", "6F737472696E206465", "" },                       // A-Z lower, nine bytes
         { "", "000000000000000000", "the plug-in gives no name: its ID ends in nine zero bytes" },
-        { "\xc3\x84mbrel", "C3846D6272656C0000", "bytes beyond ASCII: they go into the ID as they are" },
+        { "\xc3\x96strin", "C396737472696E0000", "bytes beyond ASCII: they go into the ID as they are" },
     };
 
     for (auto& c : cases)
@@ -264,10 +266,15 @@ TEST_P (HostCompareTest, ItsOptionsAreChecked)
 INSTANTIATE_TEST_SUITE_P (Products, HostCompareTest, ::testing::ValuesIn (builtProducts()), productCaseName);
 
 //==============================================================================
-/** A plug-in from Debian's packages, wrapped as one of the products. */
+using testsupport::Buses;
+
+/** A plug-in from Debian's packages, wrapped as a product with that kind of buses:
+    compare plays each layout the adapter offers (the preferred configurations' mono
+    and stereo inputs, or the stereo input beside the side-chain). */
 struct RealPlugin
 {
-    std::string testName, package, path, product;
+    std::string testName, package, path;
+    Buses buses;
     std::vector<std::string> options;
 
     // amsynth with all its parameters set at once sounds different through the adapter
@@ -303,16 +310,17 @@ protected:
 TEST_P (HostCompareRealPluginTest, EverySectionMatchesButOldProjects)
 {
     const auto& plugin = GetParam();
-    const auto* product = testsupport::findBuiltProduct (plugin.product);
+    const auto products = testsupport::builtProductsWith (plugin.buses);
 
-    if (product == nullptr)
-        GTEST_SKIP() << "this build made no bundle of " << plugin.product;
+    if (products.empty())
+        GTEST_SKIP() << "this build made no bundle with that kind of buses";
 
-    wrapped->remove (*product);
-    fs::copy_file (plugin.path, wrapped->pathOf (*product));
+    const auto& product = products.front();
+    wrapped->remove (product);
+    fs::copy_file (plugin.path, wrapped->pathOf (product));
 
     auto args = plugin.options;
-    args.insert (args.begin(), product->bundlePath);
+    args.insert (args.begin(), product.bundlePath);
     const auto c = compare (args);
 
     if (plugin.programsSoundOnly)
@@ -339,10 +347,11 @@ TEST_P (HostCompareRealPluginTest, EverySectionMatchesButOldProjects)
 }
 
 const RealPlugin realPlugins[] {
-    { "DragonflyRoomReverb", "dragonfly-reverb-vst", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "Corvisk", {} },
-    { "IemDualDelay", "iem-plugin-suite-vst", "/usr/lib/x86_64-linux-gnu/iem-plugin-suite/vst/libDualDelay.so", "Ambrel", {} },
-    { "Dpf3BandEq", "dpf-plugins-vst", "/usr/lib/vst/3BandEQ-vst.so", "Corvisk", {} },
-    { "Amsynth", "amsynth", "/usr/lib/vst/amsynth_vst.so", "Ambrel", { "--programs", "0,5,1000" }, true },
+    { "DragonflyRoomReverb", "dragonfly-reverb-vst", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", Buses::ownWithSidechain, {} },
+    { "IemDualDelay", "iem-plugin-suite-vst", "/usr/lib/x86_64-linux-gnu/iem-plugin-suite/vst/libDualDelay.so",
+      Buses::preferredConfigurations, {} },
+    { "Dpf3BandEq", "dpf-plugins-vst", "/usr/lib/vst/3BandEQ-vst.so", Buses::ownWithSidechain, {} },
+    { "Amsynth", "amsynth", "/usr/lib/vst/amsynth_vst.so", Buses::preferredConfigurations, { "--programs", "0,5,1000" }, true },
 };
 
 INSTANTIATE_TEST_SUITE_P (Debian, HostCompareRealPluginTest, ::testing::ValuesIn (realPlugins), realPluginCaseName);

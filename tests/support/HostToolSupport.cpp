@@ -57,6 +57,11 @@ InfoParameter findInfoParameter (const std::vector<InfoParameter>& rows, const s
 }
 
 //==============================================================================
+std::string bundleOf (const Product& product)
+{
+    return "{" + product.name + "}";
+}
+
 void HostToolTest::SetUp()
 {
     if (! testsupport::hasWrappedFolder())
@@ -86,7 +91,7 @@ RunResult HostToolTest::host (const std::vector<std::string>& args) const
             arg = file (arg.substr (6));
 
         for (auto& product : productsWithStandIns())
-            if (arg == "{" + product.name + "}")
+            if (arg == bundleOf (product))
                 arg = product.bundlePath;
 
         command.push_back (arg);
@@ -95,11 +100,11 @@ RunResult HostToolTest::host (const std::vector<std::string>& args) const
     return runProgram (command);
 }
 
-RunResult HostToolTest::renderImpulse (const std::string& product, const Audio& impulse, const std::string& output,
+RunResult HostToolTest::renderImpulse (const Product& product, const Audio& impulse, const std::string& output,
                                        const std::vector<std::string>& options)
 {
     writeAudio (file ("impulse.wav"), impulse);
-    std::vector<std::string> args { "render", "{" + product + "}", "{dir}/impulse.wav", "{dir}/" + output, "--no-progress" };
+    std::vector<std::string> args { "render", bundleOf (product), "{dir}/impulse.wav", "{dir}/" + output, "--no-progress" };
     args.insert (args.end(), options.begin(), options.end());
     return host (args);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Signals.h"
 #include "StandIns.h"
 
 #include "ProgramRun.h"
@@ -46,7 +45,10 @@ std::vector<InfoParameter> parseInfoParameters (const std::string& report);
 InfoParameter findInfoParameter (const std::vector<InfoParameter>& rows, const std::string& title);
 
 //==============================================================================
-/** Both products' stand-ins in the folder their adapters load from, a folder of
+/** How the product's bundle is written in HostToolTest::host's arguments: its name in braces. */
+std::string bundleOf (const Product& product);
+
+/** Every product's stand-in in the folder its adapter loads from, a folder of
     files for the test in the build tree (kept after the run, to look at), and
     vst3-host to run.
 */
@@ -59,14 +61,13 @@ protected:
     /** A file in the test's own folder. */
     std::string file (const std::string& name) const;
 
-    /** vst3-host with the arguments. In them, "{Ambrel}" (any product's name in
-        braces) stands for that product's bundle and "{dir}/" at the start for the
-        test's folder.
+    /** vst3-host with the arguments. In them, a product's name in braces (bundleOf)
+        stands for that product's bundle and "{dir}/" at the start for the test's folder.
     */
     RunResult host (const std::vector<std::string>& args) const;
 
     /** Writes an impulse to the file and renders it through the product. */
-    RunResult renderImpulse (const std::string& product, const Audio& impulse, const std::string& output,
+    RunResult renderImpulse (const Product& product, const Audio& impulse, const std::string& output,
                              const std::vector<std::string>& options);
 
     std::unique_ptr<WrappedFolder> standIns;

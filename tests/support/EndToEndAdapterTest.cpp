@@ -1,4 +1,4 @@
-#include "AdapterTestSupport.h"
+#include "EndToEndAdapterTest.h"
 
 #include "TestFolder.h"
 
@@ -21,9 +21,9 @@ void EndToEndAdapterTest::TearDown()
     standIns.reset();
 }
 
-vst3harness::Vst3Plugin& EndToEndAdapterTest::createPlugin (const std::string& productName)
+vst3harness::Vst3Plugin& EndToEndAdapterTest::createPlugin (const Product& product)
 {
-    module = vst3harness::Vst3Module::load (findProduct (productName).bundlePath);
+    module = vst3harness::Vst3Module::load (product.bundlePath);
     plugin = vst3harness::Vst3Plugin::create (module);
     return *plugin;
 }

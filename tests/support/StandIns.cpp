@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <stdexcept>
 
 namespace endtoend
 {
@@ -19,15 +18,6 @@ const std::vector<Product>& productsWithStandIns()
     }();
 
     return products;
-}
-
-const Product& findProduct (const std::string& name)
-{
-    for (auto& product : productsWithStandIns())
-        if (product.name == name)
-            return product;
-
-    throw std::runtime_error ("this build made no adapter and stand-in of " + name);
 }
 
 std::unique_ptr<WrappedFolder> putStandIns()

@@ -13,7 +13,7 @@ namespace endtoend
 {
 
 /** A product's adapter created through the harness, in this process, as any VST3 host
-    creates it, with both stand-ins in the folder the adapters load from.
+    creates it, with every product's stand-in in the folder the adapters load from.
 */
 class EndToEndAdapterTest : public ::testing::Test
 {
@@ -21,7 +21,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    vst3harness::Vst3Plugin& createPlugin (const std::string& productName);
+    vst3harness::Vst3Plugin& createPlugin (const Product& product);
 
     /** The ID of the parameter with the title; fails the test without one. */
     Steinberg::Vst::ParamID findParameterId (const std::string& title) const;

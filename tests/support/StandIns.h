@@ -3,6 +3,8 @@
 #include "TestProducts.h"
 #include "WrappedFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +15,31 @@ namespace endtoend
 namespace fs = std::filesystem;
 
 using testsupport::Product;
+using testsupport::StandIn;
 using testsupport::Wrapped;
 using testsupport::WrappedFolder;
+using testsupport::builtProductWith;
 
 /** The products this build made an adapter and a stand-in of. */
 const std::vector<Product>& productsWithStandIns();
-const Product& findProduct (const std::string& name);
 
 /** The folder the test build's adapters load their wrapped plug-ins from, with every
     product's stand-in in it for as long as the folder object lives.
 */
 std::unique_ptr<WrappedFolder> putStandIns();
+
+/** The entry of a table of what the tests expect of each stand-in design (entries with
+    a `design`) for the product's design; fails the test and gives nullptr without one.
+*/
+template <typename Entry>
+const Entry* entryForDesignOf (const Product& product, const std::vector<Entry>& table)
+{
+    for (auto& entry : table)
+        if (entry.design == product.standIn)
+            return &entry;
+
+    ADD_FAILURE() << "the tests expect nothing of the stand-in design of " << product.name;
+    return nullptr;
+}
 
 } // namespace endtoend
