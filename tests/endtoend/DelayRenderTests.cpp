@@ -37,8 +37,8 @@ TEST_P (DelayRenderTest, EchoesFollowTheImpulseAtTheDelayTime)
     const auto impulse = (int) (impulseSeconds * c.sampleRate);
     const auto delay = (int) std::lround (c.delaySeconds * c.sampleRate);
 
-    const auto result = renderImpulse (builtProductWith (StandIn::delay), makeImpulse (c.sampleRate, impulse, (int) (inputSeconds * c.sampleRate)),
-                                       "wet.wav", c.options);
+    const auto input = makeImpulse (c.sampleRate, impulse, (int) (inputSeconds * c.sampleRate));
+    const auto result = renderImpulse (builtProductWith (StandIn::delay), input, "wet.wav", c.options);
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
 
     const auto wet = readAudio (file ("wet.wav"));
@@ -92,8 +92,8 @@ TEST_F (PingPongTest, EchoesAlternateBetweenTheSidesStartingLeft)
     constexpr double rate = 48000.0;
     constexpr int impulse = (int) (impulseSeconds * rate), delay = 12000;
 
-    const auto result = renderImpulse (builtProductWith (StandIn::delay), makeImpulse (rate, impulse, (int) (inputSeconds * rate)),
-                                       "wet.wav", { "--program", "4", "--tempo", "120" });
+    const auto input = makeImpulse (rate, impulse, (int) (inputSeconds * rate));
+    const auto result = renderImpulse (builtProductWith (StandIn::delay), input, "wet.wav", { "--program", "4", "--tempo", "120" });
     ASSERT_EQ (result.exitCode, 0) << ::testing::PrintToString (result);
 
     const auto wet = readAudio (file ("wet.wav"));
