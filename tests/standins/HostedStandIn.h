@@ -24,8 +24,8 @@ const StandInProduct& standInProductWith (testsupport::StandIn design);
 inline const StandInProduct& delayProduct()    { return standInProductWith (testsupport::StandIn::delay); }
 inline const StandInProduct& reverbProduct()   { return standInProductWith (testsupport::StandIn::reverb); }
 
-/** One test case per product of standInProducts, made by makeCase from the product and
-    what its design shows. */
+/** One test case per product of standInProducts: makeCase writes a product's case with
+    the facts of its design. */
 template <typename MakeCase>
 auto casePerStandIn (MakeCase&& makeCase)
 {
