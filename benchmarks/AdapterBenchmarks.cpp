@@ -14,7 +14,11 @@
     for wrapped plug-ins with many parameters, resident memory per instance, and one
     further instance of a session set up in a host's order, phase by phase, against
     the same plug-in through JUCE's VST 2 hosting (FurtherInstances.h), with the
-    stand-ins and with Dragonfly Room Reverb as Corvisk.
+    stand-ins and with Dragonfly Room Reverb in the reverb's place.
+
+    The products measured are those this build made an adapter and a stand-in of
+    (BenchmarkPaths.h), each printed by its name; the test plug-in, as "PassThrough",
+    takes the place of the first whose stand-in is the delay.
 
     Run without arguments it is the driver: it puts the plug-ins into the folder the
     bundles load from, measures each figure in a child process of its own (Google
@@ -43,6 +47,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -64,15 +69,24 @@ constexpr int measuredBlocks = 64;     // per callgrind segment
 constexpr int countedBlocks = 256;     // for the allocation and lock counts
 constexpr int instantiationBlockSize = 64;
 
-enum class Product { ambrel, corvisk, passThrough };
 enum class Path { adapter, juceVst2, rawVst2, nativeVst3 };
 enum class Layout { stereo, monoIn };
 
 // What the folder that the bundles load from holds during a part of the run: the
-// stand-ins, the test plug-in as Ambrel, Debian's Dragonfly Room Reverb as Corvisk.
+// stand-ins, the test plug-in in the delay's place, Debian's Dragonfly Room Reverb in
+// the reverb's.
 enum class Wrapped { standIns, testPlugin, dragonfly };
 
-const char* nameOf (Product p)    { return p == Product::ambrel ? "Ambrel" : p == Product::corvisk ? "Corvisk" : "PassThrough"; }
+/** What a figure runs: a product's stand-in, or the test plug-in, wrapped by that
+    product's bundle under that product's file name. */
+struct PlugIn
+{
+    std::string name;                       ///< as the figures print it
+    const testsupport::Product* product;
+    bool passThrough;
+};
+
+const char* nameOf (const PlugIn& p)    { return p.name.c_str(); }
 const char* nameOf (Layout l)     { return l == Layout::stereo ? "stereo" : "mono-in"; }
 const char* nameOf (Wrapped w)    { return w == Wrapped::standIns ? "standins" : w == Wrapped::testPlugin ? "testplugin" : "dragonfly"; }
 
@@ -100,31 +114,99 @@ Enum parseEnum (const std::string& text, std::initializer_list<Enum> values)
 }
 
 //==============================================================================
-const testsupport::Product& builtProduct (Product product)
+/** The measured products' stand-ins, in file order. */
+const std::vector<PlugIn>& standInPlugIns()
 {
-    // The pass-through test plug-in takes Ambrel's place, so that the Ambrel bundle loads it.
-    const std::string name = product == Product::corvisk ? "Corvisk" : "Ambrel";
-    const auto* built = testsupport::findBuiltProduct (name);
+    static const auto plugIns = []
+    {
+        std::vector<PlugIn> result;
 
-    if (built == nullptr)
-        throw std::runtime_error ("this build made no bundle of " + name);
+        for (const auto& bundles : benchmarkpaths::productBundles)
+            result.push_back ({ bundles.product, &testsupport::builtProduct (bundles.product), false });
 
-    return *built;
+        return result;
+    }();
+
+    return plugIns;
 }
 
-std::string wrappedPath (Product product)
+/** The first measured product whose stand-in is the delay: the one the profiles show. */
+const PlugIn& delayPlugIn()
 {
-    return (fs::path (benchmarkpaths::wrappedFolder) / builtProduct (product).wrappedFileName).string();
+    for (const auto& plugIn : standInPlugIns())
+        if (plugIn.name == benchmarkpaths::delayProduct)
+            return plugIn;
+
+    throw std::runtime_error ("the delay's product is not measured");
 }
 
-std::string adapterBundle (Product product)
+/** The test plug-in, which passes its input through, in the delay's place. */
+const PlugIn& passThrough()
 {
-    return builtProduct (product).bundlePath;
+    static const PlugIn plugIn { "PassThrough", delayPlugIn().product, true };
+    return plugIn;
 }
 
-std::string nativeBundle (Product product)
+/** The first measured product whose stand-in is the reverb, which Dragonfly Room Reverb
+    takes the place of; nullptr where none is measured. */
+const PlugIn* reverbPlugIn()
 {
-    return product == Product::corvisk ? benchmarkpaths::corviskNativeBundle : benchmarkpaths::ambrelNativeBundle;
+    for (const auto& plugIn : standInPlugIns())
+        if (plugIn.product->standIn == testsupport::StandIn::reverb)
+            return &plugIn;
+
+    return nullptr;
+}
+
+/** The stand-ins, then the pass-through. */
+std::vector<PlugIn> allPlugIns()
+{
+    auto plugIns = standInPlugIns();
+    plugIns.push_back (passThrough());
+    return plugIns;
+}
+
+const PlugIn& plugInNamed (const std::string& name)
+{
+    static const auto plugIns = allPlugIns();
+
+    for (const auto& plugIn : plugIns)
+        if (plugIn.name == name)
+            return plugIn;
+
+    throw std::runtime_error ("unknown plug-in: " + name);
+}
+
+/** Where the adapter offers a mono main input: a preferred configuration of one input. */
+bool takesMonoInput (const PlugIn& plugIn)
+{
+    auto configurations = plugIn.product->channelConfigs;
+    configurations.erase (std::remove (configurations.begin(), configurations.end(), ' '), configurations.end());
+    return configurations.find ("{1,") != std::string::npos;
+}
+
+const benchmarkpaths::ProductBundles& bundlesOf (const PlugIn& plugIn)
+{
+    for (const auto& bundles : benchmarkpaths::productBundles)
+        if (plugIn.product->name == bundles.product)
+            return bundles;
+
+    throw std::runtime_error ("no benchmark bundles of " + plugIn.product->name);
+}
+
+std::string wrappedPath (const PlugIn& plugIn)
+{
+    return (fs::path (benchmarkpaths::wrappedFolder) / plugIn.product->wrappedFileName).string();
+}
+
+std::string adapterBundle (const PlugIn& plugIn)
+{
+    return plugIn.product->bundlePath;
+}
+
+std::string nativeBundle (const PlugIn& plugIn)
+{
+    return bundlesOf (plugIn).nativeBundle;
 }
 
 void putIntoWrappedFolder (Wrapped contents)
@@ -135,10 +217,14 @@ void putIntoWrappedFolder (Wrapped contents)
         fs::copy_file (from, to, fs::copy_options::overwrite_existing);
     };
 
-    replace (contents == Wrapped::dragonfly ? benchmarkpaths::dragonflyRoomReverb : builtProduct (Product::corvisk).standInPath,
-             wrappedPath (Product::corvisk));
-    replace (contents == Wrapped::standIns ? builtProduct (Product::ambrel).standInPath : testsupport::testPluginPath(),
-             wrappedPath (Product::ambrel));
+    for (const auto& plugIn : standInPlugIns())
+        replace (plugIn.product->standInPath, wrappedPath (plugIn));
+
+    if (contents != Wrapped::standIns)
+        replace (testsupport::testPluginPath(), wrappedPath (passThrough()));
+
+    if (const auto* reverb = reverbPlugIn(); reverb != nullptr && contents == Wrapped::dragonfly)
+        replace (benchmarkpaths::dragonflyRoomReverb, wrappedPath (*reverb));
 }
 
 float testSignal (int channel, int sample)
@@ -153,7 +239,7 @@ std::unique_ptr<TestPluginControl> testPlugin;
 void scriptTestPlugin (int numParameters)
 {
     if (testPlugin == nullptr)
-        testPlugin = std::make_unique<TestPluginControl> (wrappedPath (Product::passThrough));
+        testPlugin = std::make_unique<TestPluginControl> (wrappedPath (passThrough()));
 
     testPlugin->reset();
     // The plug-in logs every call it gets; what it logs on the audio path it can be
@@ -317,13 +403,13 @@ private:
 //==============================================================================
 struct ProcessingCase
 {
-    Product product;
+    PlugIn plugIn;
     Path path;
     Layout layout;
 
     std::string key (int blockSize) const
     {
-        return std::string (nameOf (product)) + "/" + nameOf (path) + "/" + nameOf (layout) + "/" + std::to_string (blockSize);
+        return std::string (nameOf (plugIn)) + "/" + nameOf (path) + "/" + nameOf (layout) + "/" + std::to_string (blockSize);
     }
 };
 
@@ -331,10 +417,10 @@ std::unique_ptr<BlockHost> makeBlockHost (const ProcessingCase& c, int blockSize
 {
     switch (c.path)
     {
-        case Path::adapter:     return std::make_unique<Vst3BlockHost> (adapterBundle (c.product), c.layout, blockSize);
-        case Path::nativeVst3:  return std::make_unique<Vst3BlockHost> (nativeBundle (c.product), c.layout, blockSize);
-        case Path::juceVst2:    return std::make_unique<JuceVst2BlockHost> (wrappedPath (c.product), blockSize);
-        case Path::rawVst2:     return std::make_unique<RawVst2BlockHost> (wrappedPath (c.product), blockSize);
+        case Path::adapter:     return std::make_unique<Vst3BlockHost> (adapterBundle (c.plugIn), c.layout, blockSize);
+        case Path::nativeVst3:  return std::make_unique<Vst3BlockHost> (nativeBundle (c.plugIn), c.layout, blockSize);
+        case Path::juceVst2:    return std::make_unique<JuceVst2BlockHost> (wrappedPath (c.plugIn), blockSize);
+        case Path::rawVst2:     return std::make_unique<RawVst2BlockHost> (wrappedPath (c.plugIn), blockSize);
     }
 
     return {};
@@ -352,27 +438,29 @@ void warmUp (BlockHost& host)
 }
 
 /** The cases measured while the folder holds the given plug-ins. A mono main input
-    only where the adapter takes one (Ambrel's configurations); (b) and (c) have no
-    mono case: a VST 2 host hands the plug-in two channels either way. */
+    only where the adapter takes one (the product's preferred configurations); (b) and
+    (c) have no mono case: a VST 2 host hands the plug-in two channels either way. */
 std::vector<ProcessingCase> processingCases (Wrapped contents)
 {
     std::vector<ProcessingCase> cases;
 
     if (contents == Wrapped::standIns)
     {
-        for (auto product : { Product::ambrel, Product::corvisk })
+        for (const auto& plugIn : standInPlugIns())
             for (auto path : { Path::adapter, Path::juceVst2, Path::rawVst2, Path::nativeVst3 })
-                cases.push_back ({ product, path, Layout::stereo });
+                cases.push_back ({ plugIn, path, Layout::stereo });
 
-        cases.push_back ({ Product::ambrel, Path::adapter, Layout::monoIn });
-        cases.push_back ({ Product::ambrel, Path::nativeVst3, Layout::monoIn });
+        for (const auto& plugIn : standInPlugIns())
+            if (takesMonoInput (plugIn))
+                for (auto path : { Path::adapter, Path::nativeVst3 })
+                    cases.push_back ({ plugIn, path, Layout::monoIn });
     }
     else
     {
         for (auto path : { Path::adapter, Path::juceVst2, Path::rawVst2 })
-            cases.push_back ({ Product::passThrough, path, Layout::stereo });
+            cases.push_back ({ passThrough(), path, Layout::stereo });
 
-        cases.push_back ({ Product::passThrough, Path::adapter, Layout::monoIn });
+        cases.push_back ({ passThrough(), Path::adapter, Layout::monoIn });
     }
 
     return cases;
@@ -438,11 +526,11 @@ std::shared_ptr<void> instantiate (Path path)
 {
     if (path == Path::adapter)
     {
-        auto module = vst3harness::Vst3Module::load (adapterBundle (Product::passThrough));
+        auto module = vst3harness::Vst3Module::load (adapterBundle (passThrough()));
         return std::make_shared<AdapterInstantiation> (module, instantiationBlockSize);
     }
 
-    return std::make_shared<DirectInstantiation> (wrappedPath (Product::passThrough), instantiationBlockSize);
+    return std::make_shared<DirectInstantiation> (wrappedPath (passThrough()), instantiationBlockSize);
 }
 
 //==============================================================================
@@ -450,7 +538,7 @@ std::shared_ptr<void> instantiate (Path path)
     one block processed); (a) loads its bundle once for all of them. */
 /** A fresh process's resident memory grown by count instances, each ready (active,
     one block processed); a VST3 bundle is loaded once for all of them. */
-void measureMemory (Product product, Path path, int count, bool syncState, bench::Results& results)
+void measureMemory (const PlugIn& plugIn, Path path, int count, bool syncState, bench::Results& results)
 {
     vst3harness::PluginOptions options;
     options.syncControllerWithComponent = syncState;
@@ -460,7 +548,7 @@ void measureMemory (Product product, Path path, int count, bool syncState, bench
     int controllerParameters = 0;
 
     if (path == Path::adapter || path == Path::nativeVst3)
-        module = vst3harness::Vst3Module::load (path == Path::adapter ? adapterBundle (product) : nativeBundle (product));
+        module = vst3harness::Vst3Module::load (path == Path::adapter ? adapterBundle (plugIn) : nativeBundle (plugIn));
 
     for (int i = 0; i < count; ++i)
     {
@@ -472,18 +560,18 @@ void measureMemory (Product product, Path path, int count, bool syncState, bench
         }
         else
         {
-            instances.push_back (std::make_shared<DirectInstantiation> (wrappedPath (product), instantiationBlockSize));
+            instances.push_back (std::make_shared<DirectInstantiation> (wrappedPath (plugIn), instantiationBlockSize));
         }
     }
 
-    const auto key = std::string (nameOf (product)) + "/" + nameOf (path) + (syncState ? "" : "-nosync");
+    const auto key = std::string (nameOf (plugIn)) + "/" + nameOf (path) + (syncState ? "" : "-nosync");
     results.set ("memory/" + key + "/" + std::to_string (count), (double) (bench::residentBytes() - before));
     results.set ("parameters/" + key, controllerParameters);
 }
 
 void processingBenchmark (benchmark::State& state, ProcessingCase c, int blockSize)
 {
-    if (c.product == Product::passThrough)
+    if (c.plugIn.passThrough)
         scriptTestPlugin (0);
 
     auto host = makeBlockHost (c, blockSize);
@@ -495,7 +583,7 @@ void processingBenchmark (benchmark::State& state, ProcessingCase c, int blockSi
         host->process();
 
         // The test plug-in logs the MIDI events call that JUCE's hosting makes each block.
-        if (c.product == Product::passThrough && ++sinceLogCleared == 1024)
+        if (c.plugIn.passThrough && ++sinceLogCleared == 1024)
         {
             state.PauseTiming();
             clearTestPluginLog();
@@ -560,7 +648,7 @@ int runTimingChild (int argc, char** argv, Wrapped contents, const std::string& 
 //==============================================================================
 int runProcessingUnderCallgrind (const ProcessingCase& c)
 {
-    if (c.product == Product::passThrough)
+    if (c.plugIn.passThrough)
         scriptTestPlugin (0);
 
     for (auto blockSize : blockSizes)
@@ -598,21 +686,20 @@ int runInstantiationUnderCallgrind (Path path, int numParameters)
 std::vector<further::Case> furtherCases (Wrapped contents)
 {
     std::vector<further::Case> cases;
-    const auto add = [&] (Product product, const std::string& wrapped)
+    const auto add = [&] (const PlugIn& plugIn, const std::string& wrapped)
     {
-        const auto& built = builtProduct (product);
-        const auto reference = product == Product::corvisk ? benchmarkpaths::corviskReferenceBundle : benchmarkpaths::ambrelReferenceBundle;
-        cases.push_back ({ built.name, wrapped, built.name + "-" + wrapped, wrappedPath (product), built.bundlePath, reference });
+        cases.push_back ({ plugIn.name, wrapped, plugIn.name + "-" + wrapped, wrappedPath (plugIn), adapterBundle (plugIn),
+                           bundlesOf (plugIn).referenceBundle });
     };
 
     if (contents == Wrapped::standIns)
     {
-        add (Product::ambrel, "standin");
-        add (Product::corvisk, "standin");
+        for (const auto& plugIn : standInPlugIns())
+            add (plugIn, "standin");
     }
-    else if (contents == Wrapped::dragonfly && fs::exists (benchmarkpaths::dragonflyRoomReverb))
+    else if (contents == Wrapped::dragonfly && reverbPlugIn() != nullptr && fs::exists (benchmarkpaths::dragonflyRoomReverb))
     {
-        add (Product::corvisk, "dragonfly");
+        add (*reverbPlugIn(), "dragonfly");
     }
 
     return cases;
@@ -751,9 +838,9 @@ private:
         {
             for (const auto& c : processingCases (contents))
             {
-                const auto tag = std::string ("process-") + nameOf (c.product) + "-" + nameOf (c.path) + "-" + nameOf (c.layout);
+                const auto tag = std::string ("process-") + nameOf (c.plugIn) + "-" + nameOf (c.path) + "-" + nameOf (c.layout);
                 auto command = self ("callgrind-process", tag);
-                command.insert (command.end(), { std::string ("--product=") + nameOf (c.product), std::string ("--path=") + nameOf (c.path),
+                command.insert (command.end(), { std::string ("--product=") + nameOf (c.plugIn), std::string ("--path=") + nameOf (c.path),
                                                  std::string ("--layout=") + nameOf (c.layout) });
                 children.push_back (underCallgrind (command, tag));
             }
@@ -775,15 +862,15 @@ private:
 
         if (contents == Wrapped::standIns)
         {
-            for (auto product : { Product::ambrel, Product::corvisk })
+            for (const auto& plugIn : standInPlugIns())
             {
                 for (auto path : { Path::adapter, Path::juceVst2, Path::nativeVst3 })
                 {
                     for (auto count : memoryInstanceCounts)
                     {
-                        const auto tag = std::string ("memory-") + nameOf (product) + "-" + nameOf (path) + "-" + std::to_string (count);
+                        const auto tag = std::string ("memory-") + nameOf (plugIn) + "-" + nameOf (path) + "-" + std::to_string (count);
                         auto command = self ("memory", tag);
-                        command.insert (command.end(), { std::string ("--product=") + nameOf (product), std::string ("--path=") + nameOf (path),
+                        command.insert (command.end(), { std::string ("--product=") + nameOf (plugIn), std::string ("--path=") + nameOf (path),
                                                          "--instances=" + std::to_string (count) });
                         children.push_back ({ command, (fs::path (workFolder) / (tag + ".log")).string() });
 
@@ -834,11 +921,11 @@ private:
             bench::Table table ({ "plug-in / layout / block", "(a)", "(b)", "(c)", "(d)", "(a)-(b)", "(a)-(d)",
                                   "(b)-(c)", "a/b", "a/d", "b/c" });
 
-            for (auto product : { Product::ambrel, Product::corvisk, Product::passThrough })
+            for (const auto& plugIn : allPlugIns())
             {
                 for (auto layout : { Layout::stereo, Layout::monoIn })
                 {
-                    if (layout == Layout::monoIn && product == Product::corvisk)
+                    if (layout == Layout::monoIn && ! takesMonoInput (plugIn))
                         continue;
 
                     for (auto blockSize : blockSizes)
@@ -846,14 +933,14 @@ private:
                         auto figure = [&] (Path path)
                         {
                             const auto figureLayout = (path == Path::juceVst2 || path == Path::rawVst2) ? Layout::stereo : layout;
-                            const auto key = ProcessingCase { product, path, figureLayout }.key (blockSize);
+                            const auto key = ProcessingCase { plugIn, path, figureLayout }.key (blockSize);
                             return isInstructions ? instructions (key, measuredBlocks) : results.get ("time/process/" + key);
                         };
 
                         const auto a = figure (Path::adapter), b = figure (Path::juceVst2),
                                    c = figure (Path::rawVst2), d = figure (Path::nativeVst3);
                         const int decimals = isInstructions ? 0 : 1;
-                        table.add ({ std::string (nameOf (product)) + " / " + nameOf (layout) + " / " + std::to_string (blockSize),
+                        table.add ({ std::string (nameOf (plugIn)) + " / " + nameOf (layout) + " / " + std::to_string (blockSize),
                                      bench::format (a, decimals), bench::format (b, decimals), bench::format (c, decimals),
                                      bench::format (d, decimals), bench::difference (a, b, decimals), bench::difference (a, d, decimals),
                                      bench::difference (b, c, decimals), bench::ratio (a, b), bench::ratio (a, d), bench::ratio (b, c) });
@@ -872,23 +959,23 @@ private:
         std::cout << (quick ? ")\n" : "; callgrind's call counts agree where shown as cg)\n");
         bench::Table counts ({ "plug-in / layout", "(a)", "(b)", "(c)", "(d)", "cg (a) allocs", "cg (a) locks" });
 
-        for (auto product : { Product::ambrel, Product::corvisk, Product::passThrough })
+        for (const auto& plugIn : allPlugIns())
         {
             for (auto layout : { Layout::stereo, Layout::monoIn })
             {
-                if (layout == Layout::monoIn && product == Product::corvisk)
+                if (layout == Layout::monoIn && ! takesMonoInput (plugIn))
                     continue;
 
                 auto cell = [&] (Path path)
                 {
                     const auto figureLayout = (path == Path::juceVst2 || path == Path::rawVst2) ? Layout::stereo : layout;
-                    const auto name = "process/" + ProcessingCase { product, path, figureLayout }.key (64);
+                    const auto name = "process/" + ProcessingCase { plugIn, path, figureLayout }.key (64);
                     return bench::format (results.get ("allocs/" + name), 2) + " / " + bench::format (results.get ("frees/" + name), 2)
                          + " / " + bench::format (results.get ("locks/" + name), 2);
                 };
 
-                const auto adapterKey = ProcessingCase { product, Path::adapter, layout }.key (64);
-                counts.add ({ std::string (nameOf (product)) + " / " + nameOf (layout) + " / 64",
+                const auto adapterKey = ProcessingCase { plugIn, Path::adapter, layout }.key (64);
+                counts.add ({ std::string (nameOf (plugIn)) + " / " + nameOf (layout) + " / 64",
                               cell (Path::adapter), cell (Path::juceVst2), cell (Path::rawVst2), cell (Path::nativeVst3),
                               bench::format (callgrindCalls (adapterKey, bench::callgrind::allocationFunctions()), 2),
                               bench::format (callgrindCalls (adapterKey, bench::callgrind::lockFunctions()), 2) });
@@ -906,13 +993,13 @@ private:
         bench::Table table ({ "plug-in / layout / block", "JUCE's VST3 wrapper", "adapter's processBlock", "JUCE's VST 2 hosting",
                               "plug-in", "host (harness)" });
 
-        for (auto product : { Product::ambrel, Product::corvisk, Product::passThrough })
+        for (const auto& plugIn : allPlugIns())
         {
             for (auto layout : { Layout::stereo, Layout::monoIn })
             {
                 for (auto blockSize : blockSizes)
                 {
-                    const auto found = profiles.find (ProcessingCase { product, Path::adapter, layout }.key (blockSize));
+                    const auto found = profiles.find (ProcessingCase { plugIn, Path::adapter, layout }.key (blockSize));
 
                     if (found == profiles.end())
                         continue;
@@ -922,8 +1009,8 @@ private:
                     const auto component = p.inclusiveOfFunction ("juce::JuceVST3Component::process");
                     const auto adapter = p.inclusiveOfFunction ("AdapterAudioProcessor::processBlock");
                     const auto hosting = p.inclusiveOfFunction ("juce::VSTPluginInstance::processBlock");
-                    const auto plugin = p.inclusiveOfObject (wrappedPath (product));
-                    table.add ({ std::string (nameOf (product)) + " / " + nameOf (layout) + " / " + std::to_string (blockSize),
+                    const auto plugin = p.inclusiveOfObject (wrappedPath (plugIn));
+                    table.add ({ std::string (nameOf (plugIn)) + " / " + nameOf (layout) + " / " + std::to_string (blockSize),
                                  perBlock (component - adapter), perBlock (adapter - hosting), perBlock (hosting - plugin),
                                  perBlock (plugin), perBlock (p.total - component) });
                 }
@@ -947,7 +1034,7 @@ private:
         const auto outside = [&] (Path path, int count)
         {
             const auto found = profiles.find (key (path, count));
-            return found != profiles.end() ? (double) (found->second.total - found->second.inclusiveOfObject (wrappedPath (Product::passThrough)))
+            return found != profiles.end() ? (double) (found->second.total - found->second.inclusiveOfObject (wrappedPath (passThrough())))
                                            : nan;
         };
 
@@ -974,11 +1061,11 @@ private:
                   << "further: each instance after the first.\n";
         bench::Table table ({ "plug-in / instances", "(a)", "(b)", "(d)", "(a)-(b)", "(a)-(d)", "(d)-(b)", "(a) no state read", "its -(b)" });
 
-        for (auto product : { Product::ambrel, Product::corvisk })
+        for (const auto& plugIn : standInPlugIns())
         {
             const auto mb = [&] (const std::string& path, int count)
             {
-                return results.get ("memory/" + std::string (nameOf (product)) + "/" + path + "/" + std::to_string (count)) / 1.0e6;
+                return results.get ("memory/" + std::string (nameOf (plugIn)) + "/" + path + "/" + std::to_string (count)) / 1.0e6;
             };
 
             for (const auto* row : { "first", "per instance", "further" })
@@ -993,7 +1080,7 @@ private:
                 };
 
                 const auto a = figure ("a"), b = figure ("b"), d = figure ("d"), unsynced = figure ("a-nosync");
-                table.add ({ std::string (nameOf (product)) + " / " + row, bench::format (a, 2), bench::format (b, 2), bench::format (d, 2),
+                table.add ({ std::string (nameOf (plugIn)) + " / " + row, bench::format (a, 2), bench::format (b, 2), bench::format (d, 2),
                              bench::difference (a, b, 2), bench::difference (a, d, 2), bench::difference (d, b, 2),
                              bench::format (unsynced, 2), bench::difference (unsynced, b, 2) });
             }
@@ -1004,9 +1091,9 @@ private:
         // What JUCE's VST3 wrapper adds for a plug-in that takes MIDI: a parameter for
         // every MIDI controller of every channel, answered from a table by the corrected
         // wrapper (vst3/corrections/21) where JUCE made a parameter object of each.
-        for (auto product : { Product::ambrel, Product::corvisk })
+        for (const auto& plugIn : standInPlugIns())
         {
-            const auto key = std::string (nameOf (product));
+            const auto key = std::string (nameOf (plugIn));
             const auto extra = results.get ("parameters/" + key + "/a") - results.get ("parameters/" + key + "/d");
 
             if (std::isfinite (extra))
@@ -1077,8 +1164,12 @@ private:
             return;
 
         std::cout << "\n== Profiles ==\n";
-        printProfile ("Ambrel/a/stereo/64", "Processing through the adapter, Ambrel, 64 samples", measuredBlocks, "/block");
-        printProfile ("Ambrel/b/stereo/64", "Processing through JUCE's VST 2 hosting, Ambrel, 64 samples", measuredBlocks, "/block");
+        // One product's processing in full: the delay's.
+        const auto& delay = delayPlugIn();
+        printProfile (ProcessingCase { delay, Path::adapter, Layout::stereo }.key (64),
+                      "Processing through the adapter, " + delay.name + ", 64 samples", measuredBlocks, "/block");
+        printProfile (ProcessingCase { delay, Path::juceVst2, Layout::stereo }.key (64),
+                      "Processing through JUCE's VST 2 hosting, " + delay.name + ", 64 samples", measuredBlocks, "/block");
         printProfile ("instantiate/a/1000", "Instantiation through the adapter, 1,000 parameters", 1000, "/param");
         printProfile ("instantiate/b/1000", "Instantiation through JUCE's VST 2 hosting, 1,000 parameters", 1000, "/param");
     }
@@ -1097,13 +1188,13 @@ int runChild (int argc, char** argv, const std::string& child)
 {
     const auto resultsFile = bench::argumentValue (argc, argv, "results");
     const auto path = [&] { return parseEnum (bench::argumentValue (argc, argv, "path"), { Path::adapter, Path::juceVst2, Path::rawVst2, Path::nativeVst3 }); };
-    const auto product = [&] { return parseEnum (bench::argumentValue (argc, argv, "product"), { Product::ambrel, Product::corvisk, Product::passThrough }); };
+    const auto plugIn = [&] { return plugInNamed (bench::argumentValue (argc, argv, "product")); };
 
     if (child == "time")
         return runTimingChild (argc, argv, parseEnum (bench::argumentValue (argc, argv, "wrapped"), { Wrapped::standIns, Wrapped::testPlugin }), resultsFile);
 
     if (child == "callgrind-process")
-        return runProcessingUnderCallgrind ({ product(), path(), parseEnum (bench::argumentValue (argc, argv, "layout"), { Layout::stereo, Layout::monoIn }) });
+        return runProcessingUnderCallgrind ({ plugIn(), path(), parseEnum (bench::argumentValue (argc, argv, "layout"), { Layout::stereo, Layout::monoIn }) });
 
     if (child == "callgrind-instantiate")
         return runInstantiationUnderCallgrind (path(), std::stoi (bench::argumentValue (argc, argv, "parameters")));
@@ -1134,7 +1225,7 @@ int runChild (int argc, char** argv, const std::string& child)
     {
         const auto count = std::stoi (bench::argumentValue (argc, argv, "instances"));
         bench::Results results;
-        measureMemory (product(), path(), count, ! bench::hasArgument (argc, argv, "no-state-sync"), results);
+        measureMemory (plugIn(), path(), count, ! bench::hasArgument (argc, argv, "no-state-sync"), results);
         results.append (resultsFile);
         return 0;
     }

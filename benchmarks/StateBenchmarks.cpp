@@ -1,5 +1,6 @@
 /*
-    The adapter in-process, on Ambrel's shared code with the Ambrel stand-in wrapped:
+    The adapter in-process, on the shared code of the delay's product (the first whose
+    stand-in is the delay, BenchmarkPaths.h) with its stand-in wrapped:
 
     3. Saving and restoring the full bank (the 528,384-byte mirror of 128 programs of
        1,024 slots) in the VST layout of the delivered bundles and in the AAX and Audio
@@ -8,8 +9,8 @@
        mirror's size.
     Also the adapter's own processBlock against the wrapped instance's processBlock
     called directly, with the heap allocations and mutex locks of each: what the
-    adapter itself adds on the audio thread. And the memory of restoring, through the
-    Ambrel bundle's setState, states whose JUCE trailer is a crafted tree of many small
+    adapter itself adds on the audio thread. And the memory of restoring, through that
+    product's bundle's setState, states whose JUCE trailer is a crafted tree of many small
     children (which the corrected VST3 wrapper refuses before JUCE's reader builds it),
     each in a fresh process.
 
@@ -55,7 +56,14 @@ constexpr int blockSize = 64;
 constexpr int currentProgram = 3;        // so that the VST layout carries its program trailer
 constexpr size_t mirrorSize = sizeof (AdapterAudioProcessor::ProgramRecord) * AdapterAudioProcessor::bankProgramCount;
 
-static_assert (mirrorSize == 528384, "Ambrel's bank mirror: 128 programs of 1,024 slots and a 32-byte name");
+static_assert (mirrorSize == 528384, "README.md's state figures are of a bank mirror of 128 programs of 1,024 slots "
+                                     "and a 32-byte name");
+
+/** The product whose shared code this program links. */
+const testsupport::Product& product()
+{
+    return testsupport::builtProduct (benchmarkpaths::delayProduct);
+}
 
 struct Layout
 {
@@ -69,8 +77,8 @@ constexpr Layout layouts[] = {
     { "AU",  juce::AudioProcessor::wrapperType_AudioUnit }
 };
 
-/** What the adapter wraps: the Ambrel stand-in (its 10 parameters in a bank of 128
-    programs of 1,024 slots), or the test plug-in scripted to fill every slot (1,024
+/** What the adapter wraps: the product's stand-in (the delay's 10 parameters in a bank
+    of 128 programs of 1,024 slots), or the test plug-in scripted to fill every slot (1,024
     parameters, 128 programs, chunk records of 1,024 slots), for which the AAX and AU
     layouts cover the whole mirror. */
 enum class Wrapped { standIn, fullBank };
@@ -79,7 +87,7 @@ const char* nameOf (Wrapped wrapped)    { return wrapped == Wrapped::standIn ? "
 
 constexpr const char* wrappedFolderPrefix = "adapter-state-benchmarks-";
 
-/** A folder of this process's own holding the plug-in under Ambrel's file name. */
+/** A folder of this process's own holding the plug-in under the product's file name. */
 class WrappedFolder
 {
 public:
@@ -88,7 +96,7 @@ public:
     {
         fs::create_directories (folder);
         const auto file = folder / ADAPTER_WRAPPED_FILE_NAME;
-        fs::copy_file (wrapped == Wrapped::standIn ? testsupport::findBuiltProduct ("Ambrel")->standInPath
+        fs::copy_file (wrapped == Wrapped::standIn ? product().standInPath
                                                     : testsupport::testPluginPath(), file);
 
         if (wrapped == Wrapped::fullBank)
@@ -430,12 +438,12 @@ void resetPeakResident()
     std::ofstream ("/proc/self/clear_refs") << "5";
 }
 
-/** In a fresh process: the Ambrel bundle through the VST3 harness, handed its own state
+/** In a fresh process: the product's bundle through the VST3 harness, handed its own state
     with a crafted tree of that many children in JUCE's trailer. What the restore adds
     to the process's peak memory, its heap allocations and its answer. */
 int runCraftedTreeChild (std::uint32_t children, const std::string& resultsFile)
 {
-    auto plugin = vst3harness::Vst3Plugin::create (vst3harness::Vst3Module::load (testsupport::findBuiltProduct ("Ambrel")->bundlePath));
+    auto plugin = vst3harness::Vst3Plugin::create (vst3harness::Vst3Module::load (product().bundlePath));
     auto stream = vst3harness::makeHostObject<vst3harness::MemoryStream> (jucevst3::trailer::withSmallChildren (plugin->getComponentState(), children));
     Steinberg::int64 size = 0;
     stream->getStreamSize (size);
@@ -465,8 +473,8 @@ void printTables (const bench::Results& results, const std::map<std::string, ben
         return found != profiles.end() ? (double) found->second.total / divisor : std::numeric_limits<double>::quiet_NaN();
     };
 
-    std::cout << "\n== 3. State of Ambrel's bank (" << mirrorSize << "-byte mirror), against a plain copy of that size ==\n"
-              << "stand-in: the Ambrel stand-in (10 parameters); full-bank: the test plug-in with 1,024 parameters and\n"
+    std::cout << "\n== 3. State of " << product().name << "'s bank (" << mirrorSize << "-byte mirror), against a plain copy of that size ==\n"
+              << "stand-in: the " << product().name << " stand-in (10 parameters); full-bank: the test plug-in with 1,024 parameters and\n"
               << "128 programs, so that the AAX and AU layouts cover the whole mirror. Ir counts a large memcpy\n"
               << "(rep movsb) as one instruction per byte, so Ir / memcpy is about the number of passes over the data.\n";
     bench::Table table ({ "operation", "block bytes", "Ir", "Ir / memcpy", "Ir outside plug-in", "outside / memcpy",
@@ -510,7 +518,7 @@ void printTables (const bench::Results& results, const std::map<std::string, ben
 
     table.print (std::cout);
 
-    std::cout << "\n== The adapter's own processBlock (in-process, Ambrel stand-in, " << blockSize << " samples) ==\n";
+    std::cout << "\n== The adapter's own processBlock (in-process, " << product().name << " stand-in, " << blockSize << " samples) ==\n";
     bench::Table blocks ({ "case", "Ir/block", "time ns", "allocs", "frees", "locks" });
 
     for (const auto& c : processingCases)

@@ -72,6 +72,23 @@ function (ninja_commands tree target outVar)
     set (${outVar} "${output}" PARENT_SCOPE)
 endfunction()
 
+# The products that the configuration in <tree> made a <Product><suffix> target of, read
+# from Ninja's targets; stops when it made none.
+function (configured_products tree suffix outVar)
+    execute_process (COMMAND "${NINJA}" -C "${tree}" -t targets all
+                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if (NOT result EQUAL 0)
+        message (FATAL_ERROR "ninja -t targets failed: ${errors}")
+    endif()
+    string (REGEX MATCHALL "(^|\n)[A-Za-z0-9]+${suffix}: phony" targets "${output}")
+    list (TRANSFORM targets REPLACE "^\n?([A-Za-z0-9]+)${suffix}: phony$" "\\1")
+    if (NOT targets)
+        message (FATAL_ERROR "The configuration in ${tree} made no <Product>${suffix} target")
+    endif()
+    message (STATUS "${tree}: <Product>${suffix} of ${targets}")
+    set (${outVar} "${targets}" PARENT_SCOPE)
+endfunction()
+
 # The compile commands of our own and JUCE's sources, and the one command that writes
 # <output> (a link, possibly inside a chain "a && b").
 function (split_commands commands output outCompiles outLink)
@@ -302,7 +319,8 @@ if ("deliverables" IN_LIST STEP)
     set (tree "${WORK_DIR}/deliverables")
     configure_or_stop ("${tree}" ${deliverablesOnly} ${withResources}
                        "-DFST_INCLUDE_DIR=${WORK_DIR}/fst-release")
-    foreach (product IN ITEMS Ambrel Corvisk)
+    configured_products ("${tree}" _VST3 products)
+    foreach (product IN LISTS products)
         check_adapter ("${tree}" ${product})
         check_module_info ("${tree}" ${product})
     endforeach()
@@ -330,7 +348,8 @@ if ("tests" IN_LIST STEP)
         check_no_gnu_linker_flags ("a command of the default configuration" "${command}")
     endforeach()
 
-    foreach (product IN ITEMS Ambrel Corvisk)
+    configured_products ("${tree}" StandIn_VST standInProducts)
+    foreach (product IN LISTS standInProducts)
         ninja_commands ("${tree}" ${product}StandIn_VST commands)
         split_commands ("${commands}" "/VST/${product}.vst/Contents/MacOS/${product}" compiles link)
         check_exported_symbols ("${product} stand-in" "${link}" _VSTPluginMain _main_macho)
@@ -338,7 +357,7 @@ if ("tests" IN_LIST STEP)
 
     # The stand-ins are put where the adapters look: whole bundles, <Product>.vst.
     ninja_commands ("${tree}" install_standins commands)
-    foreach (product IN ITEMS Ambrel Corvisk)
+    foreach (product IN LISTS standInProducts)
         if (NOT commands MATCHES "copy_directory [^ ]*/VST/${product}\\.vst ${tree}/Quendal/${product}\\.vst( |$)")
             fail ("install_standins does not copy the ${product}.vst bundle into ${tree}/Quendal")
         endif()

@@ -27,12 +27,12 @@ struct EchoCase { double sampleRate; const char* delayText; int expectedSample; 
 
 void PrintTo (const EchoCase& c, std::ostream* out)    { *out << c.delayText << " at " << c.sampleRate << " Hz"; }
 
-class AmbrelEcho : public testing::TestWithParam<EchoCase> {};
+class DelayEcho : public testing::TestWithParam<EchoCase> {};
 
-TEST_P (AmbrelEcho, ImpulseEchoesAtTheDelayTime)
+TEST_P (DelayEcho, ImpulseEchoesAtTheDelayTime)
 {
     const auto [sampleRate, delayText, expected] = GetParam();
-    auto delay = loadStandIn (ambrelProduct, sampleRate);
+    auto delay = loadStandIn (delayProduct(), sampleRate);
     ASSERT_NE (delay, nullptr);
 
     makeEchoesOnly (*delay);
@@ -50,7 +50,7 @@ TEST_P (AmbrelEcho, ImpulseEchoesAtTheDelayTime)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Times, AmbrelEcho, testing::Values (EchoCase { 48000.0, "250 ms",  12000 },
+INSTANTIATE_TEST_SUITE_P (Times, DelayEcho, testing::Values (EchoCase { 48000.0, "250 ms",  12000 },
                                                               EchoCase { 44100.0, "100 ms",  4410 },
                                                               EchoCase { 48000.0, "1000 ms", 48000 },
                                                               EchoCase { 96000.0, "35 ms",   3360 }));
@@ -60,13 +60,13 @@ struct SyncCase { double bpm; const char* note; int expectedSample; };
 
 void PrintTo (const SyncCase& c, std::ostream* out)    { *out << c.note << " at " << c.bpm << " bpm"; }
 
-class AmbrelTempoSync : public testing::TestWithParam<SyncCase> {};
+class DelayTempoSync : public testing::TestWithParam<SyncCase> {};
 
 // The tempo comes from the host's play head, through JUCE's VST 2 time info.
-TEST_P (AmbrelTempoSync, EchoFollowsTheHostTempo)
+TEST_P (DelayTempoSync, EchoFollowsTheHostTempo)
 {
     const auto [bpm, note, expected] = GetParam();
-    auto delay = loadStandIn (ambrelProduct);
+    auto delay = loadStandIn (delayProduct());
     ASSERT_NE (delay, nullptr);
 
     FixedTempoPlayHead playHead (bpm);
@@ -86,15 +86,15 @@ TEST_P (AmbrelTempoSync, EchoFollowsTheHostTempo)
     delay->setPlayHead (nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P (Tempi, AmbrelTempoSync, testing::Values (SyncCase { 120.0, "1/8",  12000 },
+INSTANTIATE_TEST_SUITE_P (Tempi, DelayTempoSync, testing::Values (SyncCase { 120.0, "1/8",  12000 },
                                                                    SyncCase { 120.0, "1/4",  24000 },
                                                                    SyncCase {  90.0, "1/4",  32000 },
                                                                    SyncCase { 100.0, "1/8.", 21600 },
                                                                    SyncCase { 150.0, "1/16T", 3200 }));
 
-TEST (AmbrelTempoSync, OffUsesTheDelayTimeWhateverTheTempo)
+TEST (DelayTempoSync, OffUsesTheDelayTimeWhateverTheTempo)
 {
-    auto delay = loadStandIn (ambrelProduct);
+    auto delay = loadStandIn (delayProduct());
     ASSERT_NE (delay, nullptr);
 
     FixedTempoPlayHead playHead (90.0);
@@ -108,9 +108,9 @@ TEST (AmbrelTempoSync, OffUsesTheDelayTimeWhateverTheTempo)
     delay->setPlayHead (nullptr);
 }
 
-TEST (AmbrelPingPong, RepeatsAlternateBetweenTheSides)
+TEST (DelayPingPong, RepeatsAlternateBetweenTheSides)
 {
-    auto delay = loadStandIn (ambrelProduct);
+    auto delay = loadStandIn (delayProduct());
     ASSERT_NE (delay, nullptr);
 
     setParameterByText (*delay, "Delay Time", "100 ms");
@@ -126,9 +126,9 @@ TEST (AmbrelPingPong, RepeatsAlternateBetweenTheSides)
     EXPECT_NEAR (output.getSample (0, 9600), 0.0f, 1.0e-3f);
 }
 
-TEST (AmbrelTail, ReportedTailCoversTheRepeats)
+TEST (DelayTail, ReportedTailCoversTheRepeats)
 {
-    auto delay = loadStandIn (ambrelProduct);
+    auto delay = loadStandIn (delayProduct());
     ASSERT_NE (delay, nullptr);
 
     setParameterByText (*delay, "Delay Time", "500 ms");
@@ -152,9 +152,9 @@ double energyDb (const juce::AudioBuffer<float>& buffer, double fromSeconds, dou
     return 10.0 * std::log10 (sum / length);
 }
 
-TEST (CorviskTail, ReportsAFiniteTailThatGrowsWithTheSize)
+TEST (ReverbTail, ReportsAFiniteTailThatGrowsWithTheSize)
 {
-    auto reverb = loadStandIn (corviskProduct);
+    auto reverb = loadStandIn (reverbProduct());
     ASSERT_NE (reverb, nullptr);
 
     double previous = 0.0;
@@ -175,9 +175,9 @@ TEST (CorviskTail, ReportsAFiniteTailThatGrowsWithTheSize)
 
 // After an impulse the reverb's energy keeps falling, and by the end of the tail it
 // reports it has fallen by 60 dB or more.
-TEST (CorviskTail, ImpulseDecaysWithinTheReportedTail)
+TEST (ReverbTail, ImpulseDecaysWithinTheReportedTail)
 {
-    auto reverb = loadStandIn (corviskProduct);
+    auto reverb = loadStandIn (reverbProduct());
     ASSERT_NE (reverb, nullptr);
 
     setParameterByText (*reverb, "Mix", "100 %");
@@ -201,9 +201,9 @@ TEST (CorviskTail, ImpulseDecaysWithinTheReportedTail)
     EXPECT_LT (energyDb (output, tail - 0.1, tail), early - 55.0);
 }
 
-TEST (CorviskFreeze, HoldsTheReverb)
+TEST (ReverbFreeze, HoldsTheReverb)
 {
-    auto reverb = loadStandIn (corviskProduct);
+    auto reverb = loadStandIn (reverbProduct());
     ASSERT_NE (reverb, nullptr);
 
     setParameterByText (*reverb, "Size", "20 %");

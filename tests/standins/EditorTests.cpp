@@ -119,8 +119,13 @@ TEST_P (StandInEditor, OpensInAHostWindowClosesAndOpensAgain)
     instance.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, StandInEditor, testing::Values (EditorCase { &ambrelProduct, 10 },
-                                                                    EditorCase { &corviskProduct, 6 }),
+// A row for each parameter: the delay has ten, the reverb six.
+EditorCase editorOf (const StandInProduct& product)
+{
+    return { &product, product.standIn == testsupport::StandIn::delay ? 10 : 6 };
+}
+
+INSTANTIATE_TEST_SUITE_P (Products, StandInEditor, testing::ValuesIn (casePerStandIn (editorOf)),
                           [] (const auto& info) { return std::string (info.param.product->name); });
 
 //==============================================================================
@@ -180,7 +185,7 @@ TEST (StandInEditorDragPointerTest, DraggingASliderReportsBeginValuesAndEndToThe
     if (! pointer.isAvailable())
         GTEST_SKIP() << "the X server offers no XTEST extension";
 
-    auto delay = loadStandIn (ambrelProduct);
+    auto delay = loadStandIn (delayProduct());
     ASSERT_NE (delay, nullptr);
 
     const auto feedback = findParameter (*delay, "Feedback");

@@ -4,6 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+const std::vector<StandInProduct>& standInProducts()
+{
+    static const std::vector<StandInProduct> products = []
+    {
+        std::vector<StandInProduct> result;
+        std::copy_if (testsupport::allProducts().begin(), testsupport::allProducts().end(), std::back_inserter (result),
+                      [] (auto& product) { return ! product.standInPath.empty(); });
+        return result;
+    }();
+
+    return products;
+}
+
+const StandInProduct& standInProductWith (testsupport::StandIn design)
+{
+    for (const auto& product : standInProducts())
+        if (product.standIn == design)
+            return product;
+
+    throw std::runtime_error ("no product of this build has a stand-in of that design");
+}
+
 const StandInProduct ambrelProduct  = testsupport::anyProduct ("Ambrel");
 const StandInProduct corviskProduct = testsupport::anyProduct ("Corvisk");
 

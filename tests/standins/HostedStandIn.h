@@ -6,13 +6,38 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 struct AEffect;
 
 /** A stand-in is known by its product: where it was built and what it must say about itself. */
 using StandInProduct = testsupport::Product;
 
-/** The delay and the reverb, whose own DSP the tests below check. */
+/** The products this build made a stand-in of, in file order: every product file that
+    names a stand-in design, whether or not this build makes the product's adapter. */
+const std::vector<StandInProduct>& standInProducts();
+
+/** The first of standInProducts of that design, whose stand-in the tests of the
+    design's own sound and programs load; throws when no product has that design. */
+const StandInProduct& standInProductWith (testsupport::StandIn design);
+
+inline const StandInProduct& delayProduct()    { return standInProductWith (testsupport::StandIn::delay); }
+inline const StandInProduct& reverbProduct()   { return standInProductWith (testsupport::StandIn::reverb); }
+
+/** One test case per product of standInProducts: makeCase writes a product's case with
+    the facts of its design. */
+template <typename MakeCase>
+auto casePerStandIn (MakeCase&& makeCase)
+{
+    std::vector<decltype (makeCase (standInProducts().front()))> cases;
+
+    for (const auto& product : standInProducts())
+        cases.push_back (makeCase (product));
+
+    return cases;
+}
+
+/** Two products by name, for tests/endtoend's handover cases, which still name them. */
 extern const StandInProduct ambrelProduct, corviskProduct;
 
 /** The size of one program record in the bank chunk: the slots, then a 32-byte name. */

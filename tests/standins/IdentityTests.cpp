@@ -10,7 +10,7 @@
 namespace
 {
 
-class StandInIdentity : public testing::TestWithParam<const StandInProduct*> {};
+class StandInIdentity : public testing::TestWithParam<StandInProduct> {};
 
 int bigEndianCode (const char* code)
 {
@@ -19,7 +19,7 @@ int bigEndianCode (const char* code)
 
 TEST_P (StandInIdentity, DescriptionCarriesTheProductIdentity)
 {
-    const auto& product = *GetParam();
+    const auto& product = GetParam();
     const auto description = describeStandIn (product);
 
     EXPECT_EQ (description.name, juce::String (product.name));
@@ -35,7 +35,7 @@ TEST_P (StandInIdentity, DescriptionCarriesTheProductIdentity)
 
 TEST_P (StandInIdentity, EffectRecordUsesChunksAndHasAnEditor)
 {
-    const auto& product = *GetParam();
+    const auto& product = GetParam();
     auto instance = loadStandIn (product);
     ASSERT_NE (instance, nullptr);
     auto* effect = effectOf (*instance);
@@ -65,7 +65,7 @@ TEST_P (StandInIdentity, ExportsOnlyItsEntryPoints)
 {
     juce::ChildProcess nm;
 
-    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", GetParam()->standInPath.c_str() }))
+    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", GetParam().standInPath.c_str() }))
         GTEST_SKIP() << "nm (binutils) is not available";
 
     juce::StringArray symbols;
@@ -82,7 +82,7 @@ TEST_P (StandInIdentity, ExportsOnlyItsEntryPoints)
 // one must go on working after the other is gone.
 TEST_P (StandInIdentity, InstancesOfOneFileStayIndependent)
 {
-    const auto& product = *GetParam();
+    const auto& product = GetParam();
     auto first = loadStandIn (product);
     auto second = loadStandIn (product);
     ASSERT_NE (first, nullptr);
@@ -100,7 +100,6 @@ TEST_P (StandInIdentity, InstancesOfOneFileStayIndependent)
     EXPECT_GT (output.getMagnitude (0, 4096), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, StandInIdentity, testing::Values (&ambrelProduct, &corviskProduct),
-                          [] (const auto& info) { return std::string (info.param->name); });
+INSTANTIATE_TEST_SUITE_P (Products, StandInIdentity, testing::ValuesIn (standInProducts()), testsupport::productCaseName);
 
 } // namespace

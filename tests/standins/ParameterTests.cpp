@@ -18,16 +18,19 @@ struct ParameterCase
     juce::StringArray switches;
 };
 
-const ParameterCase parameterCases[] {
-    { &ambrelProduct,
-      { "Delay Time", "Feedback", "Mix", "Tempo Sync", "Note Value", "Ping-Pong", "Low Cut", "", "-", "~" },
-      { "350 ms", "35 %", "30 %", "Off", "1/8", "Off", "80 Hz", "", "", "" },
-      { "Tempo Sync", "Ping-Pong" } },
-    { &corviskProduct,
-      { "Size", "Damping", "Width", "Mix", "Pre-Delay", "Freeze" },
-      { "50 %", "40 %", "100 %", "30 %", "20 ms", "Off" },
-      { "Freeze" } },
-};
+ParameterCase parametersOf (const StandInProduct& product)
+{
+    if (product.standIn == testsupport::StandIn::delay)
+        return { &product,
+                 { "Delay Time", "Feedback", "Mix", "Tempo Sync", "Note Value", "Ping-Pong", "Low Cut", "", "-", "~" },
+                 { "350 ms", "35 %", "30 %", "Off", "1/8", "Off", "80 Hz", "", "", "" },
+                 { "Tempo Sync", "Ping-Pong" } };
+
+    return { &product,
+             { "Size", "Damping", "Width", "Mix", "Pre-Delay", "Freeze" },
+             { "50 %", "40 %", "100 %", "30 %", "20 ms", "Off" },
+             { "Freeze" } };
+}
 
 void PrintTo (const ParameterCase& c, std::ostream* out)   { *out << c.product->name; }
 
@@ -117,16 +120,16 @@ TEST_P (StandInParameters, EveryParameterIsOfferedForAutomation)
         EXPECT_NE (effect->dispatcher (effect, effCanBeAutomated, i, 0, nullptr, 0.0f), 0) << "parameter " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, StandInParameters, testing::ValuesIn (parameterCases),
+INSTANTIATE_TEST_SUITE_P (Products, StandInParameters, testing::ValuesIn (casePerStandIn (parametersOf)),
                           [] (const auto& info) { return std::string (info.param.product->name); });
 
 //==============================================================================
 // The slots named "", "-" and "~" are kept for later versions: setting them changes
 // nothing that can be heard or read.
-TEST (AmbrelReservedSlots, ChangeNothing)
+TEST (DelayReservedSlots, ChangeNothing)
 {
-    auto quiet = loadStandIn (ambrelProduct);
-    auto moved = loadStandIn (ambrelProduct);
+    auto quiet = loadStandIn (delayProduct());
+    auto moved = loadStandIn (delayProduct());
     ASSERT_NE (quiet, nullptr);
     ASSERT_NE (moved, nullptr);
 

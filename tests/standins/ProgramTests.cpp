@@ -8,17 +8,18 @@
 namespace
 {
 
-TEST (AmbrelPrograms, FactoryProgramsFirstThenNumberedInits)
+TEST (DelayPrograms, FactoryProgramsFirstThenNumberedInits)
 {
-    auto instance = loadStandIn (ambrelProduct);
+    const auto numPrograms = delayProduct().bankPrograms;
+    auto instance = loadStandIn (delayProduct());
     ASSERT_NE (instance, nullptr);
-    ASSERT_EQ (instance->getNumPrograms(), 128);
+    ASSERT_EQ (instance->getNumPrograms(), numPrograms);
 
     const juce::StringArray factory { "Classic Echo", "Slapback", "Quarter Repeats", "Dotted Eighth",
                                       "Ping-Pong Wide", "Dub Space", "Tape Wash", "Doubler" };
     juce::StringArray all;
 
-    for (int i = 0; i < 128; ++i)
+    for (int i = 0; i < numPrograms; ++i)
     {
         const auto name = instance->getProgramName (i);
         EXPECT_EQ (name, i < factory.size() ? factory[i] : "Init " + juce::String (i + 1)) << "program " << i;
@@ -27,7 +28,7 @@ TEST (AmbrelPrograms, FactoryProgramsFirstThenNumberedInits)
 
     // Distinct names, so that a host can pick a program by its name.
     all.removeDuplicates (false);
-    EXPECT_EQ (all.size(), 128);
+    EXPECT_EQ (all.size(), numPrograms);
     EXPECT_EQ (instance->getCurrentProgram(), 0);
 }
 
@@ -35,12 +36,12 @@ struct ProgramCase { int program; juce::StringArray texts; };
 
 void PrintTo (const ProgramCase& c, std::ostream* out)     { *out << "program " << c.program; }
 
-class AmbrelProgramSelection : public testing::TestWithParam<ProgramCase> {};
+class DelayProgramSelection : public testing::TestWithParam<ProgramCase> {};
 
 // Texts of the seven real parameters after selecting the program.
-TEST_P (AmbrelProgramSelection, SelectingAProgramSetsItsValues)
+TEST_P (DelayProgramSelection, SelectingAProgramSetsItsValues)
 {
-    auto instance = loadStandIn (ambrelProduct);
+    auto instance = loadStandIn (delayProduct());
     ASSERT_NE (instance, nullptr);
 
     instance->setCurrentProgram (GetParam().program);
@@ -50,16 +51,16 @@ TEST_P (AmbrelProgramSelection, SelectingAProgramSetsItsValues)
         EXPECT_EQ (instance->getParameters()[i]->getCurrentValueAsText(), GetParam().texts[i]) << "parameter " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Programs, AmbrelProgramSelection, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Programs, DelayProgramSelection, testing::Values (
     ProgramCase { 1,   { "95 ms",  "10 %", "35 %", "Off", "1/8",  "Off", "120 Hz" } },
     ProgramCase { 3,   { "375 ms", "45 %", "30 %", "On",  "1/8.", "Off", "150 Hz" } },
     ProgramCase { 4,   { "250 ms", "55 %", "35 %", "On",  "1/8",  "On",  "200 Hz" } },
     ProgramCase { 7,   { "30 ms",  "0.0 %", "50 %", "Off", "1/8",  "Off", "20 Hz" } },
     ProgramCase { 100, { "350 ms", "35 %", "30 %", "Off", "1/8",  "Off", "80 Hz" } }));
 
-TEST (AmbrelPrograms, EditsStayWithTheirProgram)
+TEST (DelayPrograms, EditsStayWithTheirProgram)
 {
-    auto instance = loadStandIn (ambrelProduct);
+    auto instance = loadStandIn (delayProduct());
     ASSERT_NE (instance, nullptr);
     const auto mix = findParameter (*instance, "Mix");
 
@@ -73,9 +74,9 @@ TEST (AmbrelPrograms, EditsStayWithTheirProgram)
     EXPECT_EQ (instance->getParameters()[mix]->getCurrentValueAsText(), "80 %");
 }
 
-TEST (AmbrelPrograms, RenamingTheCurrentProgram)
+TEST (DelayPrograms, RenamingTheCurrentProgram)
 {
-    auto instance = loadStandIn (ambrelProduct);
+    auto instance = loadStandIn (delayProduct());
     ASSERT_NE (instance, nullptr);
 
     instance->setCurrentProgram (9);
@@ -84,14 +85,19 @@ TEST (AmbrelPrograms, RenamingTheCurrentProgram)
     EXPECT_EQ (instance->getProgramName (8), "Init 9");
 }
 
-TEST (CorviskPrograms, OneProgramNamedHall)
+// One factory program; a product with a larger bank fills the rest with inits.
+TEST (ReverbPrograms, HallFirstThenNumberedInits)
 {
-    auto instance = loadStandIn (corviskProduct);
+    const auto numPrograms = reverbProduct().bankPrograms;
+    auto instance = loadStandIn (reverbProduct());
     ASSERT_NE (instance, nullptr);
 
-    EXPECT_EQ (instance->getNumPrograms(), 1);
+    ASSERT_EQ (instance->getNumPrograms(), numPrograms);
     EXPECT_EQ (instance->getCurrentProgram(), 0);
     EXPECT_EQ (instance->getProgramName (0), "Hall");
+
+    for (int i = 1; i < numPrograms; ++i)
+        EXPECT_EQ (instance->getProgramName (i), "Init " + juce::String (i + 1)) << "program " << i;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ juce::String recordName (const juce::MemoryBlock& chunk, size_t recordStart, con
     return juce::String::fromUTF8 (name, (int) strnlen (name, 32));
 }
 
-class BankChunk : public testing::TestWithParam<const StandInProduct*>
+class BankChunk : public testing::TestWithParam<StandInProduct>
 {
 protected:
     void SetUp() override
@@ -59,7 +59,7 @@ protected:
         EXPECT_EQ (nameField[31], 0) << "program " << program;
     }
 
-    const StandInProduct& product = *GetParam();
+    const StandInProduct& product = GetParam();
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -130,8 +130,7 @@ TEST_P (BankChunk, ShortChunkIsIgnored)
     EXPECT_EQ (fetchChunk (*instance, 0), before);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, BankChunk, testing::Values (&ambrelProduct, &corviskProduct),
-                          [] (const auto& info) { return std::string (info.param->name); });
+INSTANTIATE_TEST_SUITE_P (Products, BankChunk, testing::ValuesIn (standInProducts()), testsupport::productCaseName);
 
 //==============================================================================
 struct SessionEdit { const char* parameter; const char* text; };
@@ -201,11 +200,17 @@ TEST_P (SessionState, RestoredInstanceReadsAndSoundsTheSame)
     EXPECT_GT (expected.getMagnitude (48000, 48000), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products, SessionState, testing::Values (
-    SessionCase { &ambrelProduct, 5, { { "Feedback", "62 %" }, { "Tempo Sync", "On" }, { "Note Value", "1/4." },
-                                       { "Ping-Pong", "On" }, { "Low Cut", "240 Hz" } }, "My Dub" },
-    SessionCase { &corviskProduct, 0, { { "Size", "73 %" }, { "Damping", "12 %" }, { "Width", "64 %" },
-                                        { "Mix", "45 %" }, { "Pre-Delay", "35 ms" } }, "Big Room" }),
-    [] (const auto& info) { return std::string (info.param.product->name); });
+SessionCase sessionOf (const StandInProduct& product)
+{
+    if (product.standIn == testsupport::StandIn::delay)
+        return { &product, 5, { { "Feedback", "62 %" }, { "Tempo Sync", "On" }, { "Note Value", "1/4." },
+                                { "Ping-Pong", "On" }, { "Low Cut", "240 Hz" } }, "My Dub" };
+
+    return { &product, 0, { { "Size", "73 %" }, { "Damping", "12 %" }, { "Width", "64 %" },
+                            { "Mix", "45 %" }, { "Pre-Delay", "35 ms" } }, "Big Room" };
+}
+
+INSTANTIATE_TEST_SUITE_P (Products, SessionState, testing::ValuesIn (casePerStandIn (sessionOf)),
+                          [] (const auto& info) { return std::string (info.param.product->name); });
 
 } // namespace
