@@ -30,9 +30,6 @@ const StandInProduct& standInProductWith (testsupport::StandIn design)
     throw std::runtime_error ("no product of this build has a stand-in of that design");
 }
 
-const StandInProduct ambrelProduct  = testsupport::anyProduct ("Ambrel");
-const StandInProduct corviskProduct = testsupport::anyProduct ("Corvisk");
-
 juce::PluginDescription describeStandIn (const StandInProduct& product)
 {
     juce::VSTPluginFormat format;

@@ -37,9 +37,6 @@ auto casePerStandIn (MakeCase&& makeCase)
     return cases;
 }
 
-/** Two products by name, for tests/endtoend's handover cases, which still name them. */
-extern const StandInProduct ambrelProduct, corviskProduct;
-
 /** The size of one program record in the bank chunk: the slots, then a 32-byte name. */
 inline size_t recordSize (const StandInProduct& product)   { return (size_t) product.bankSlots * 4 + 32; }
 
