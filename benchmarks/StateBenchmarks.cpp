@@ -22,6 +22,7 @@
 #include "BenchmarkPaths.h"
 #include "JuceVst3Facts.h"
 #include "TestProducts.h"
+#include "WrappedFolder.h"
 #include "support/Callgrind.h"
 #include "support/Children.h"
 #include "support/Counters.h"
@@ -85,51 +86,39 @@ enum class Wrapped { standIn, fullBank };
 
 const char* nameOf (Wrapped wrapped)    { return wrapped == Wrapped::standIn ? "stand-in" : "full-bank"; }
 
-constexpr const char* wrappedFolderPrefix = "adapter-state-benchmarks-";
-
 /** A folder of this process's own holding the plug-in under the product's file name. */
-class WrappedFolder
+class ProductFolder
 {
 public:
-    explicit WrappedFolder (Wrapped wrapped)
-        : folder (fs::temp_directory_path() / (wrappedFolderPrefix + juce::Uuid().toString().toStdString()))
+    explicit ProductFolder (Wrapped wrapped)
     {
-        fs::create_directories (folder);
-        const auto file = folder / ADAPTER_WRAPPED_FILE_NAME;
-        fs::copy_file (wrapped == Wrapped::standIn ? product().standInPath
-                                                    : testsupport::testPluginPath(), file);
-
-        if (wrapped == Wrapped::fullBank)
+        if (wrapped == Wrapped::standIn)
         {
-            control = std::make_unique<TestPluginControl> (file.string());
-            control->reset();
-            control->fn.tp_setLogCategory (TP_LOG_PROCESS | TP_LOG_GET_PARAMETER | TP_LOG_IDLE, 0);
-            control->setParameterCount (AdapterAudioProcessor::bankParameterSlots);
-            control->fn.tp_setProgramCount (AdapterAudioProcessor::bankProgramCount);
-            control->fn.tp_setChunkRecordSlots (AdapterAudioProcessor::bankParameterSlots);
-            control->setProgramChunks (true);
+            folder.put (product(), testsupport::Wrapped::standIn);
+            return;
         }
+
+        control = &folder.putTestPlugin (product());
+        control->fn.tp_setLogCategory (TP_LOG_PROCESS | TP_LOG_GET_PARAMETER | TP_LOG_IDLE, 0);
+        control->setParameterCount (AdapterAudioProcessor::bankParameterSlots);
+        control->fn.tp_setProgramCount (AdapterAudioProcessor::bankProgramCount);
+        control->fn.tp_setChunkRecordSlots (AdapterAudioProcessor::bankParameterSlots);
+        control->setProgramChunks (true);
     }
 
-    ~WrappedFolder()
-    {
-        control.reset();
-        fs::remove_all (folder);
-    }
-
-    juce::File get() const    { return juce::File (folder.string()); }
+    juce::File get() const    { return juce::File (folder.getFolder().string()); }
 
     /** The test plug-in logs every call it gets; a long run keeps that log short. */
     void clearLog()           { if (control != nullptr) control->fn.tp_clearLog(); }
 
 private:
-    fs::path folder;
-    std::unique_ptr<TestPluginControl> control;
+    testsupport::WrappedFolder folder = testsupport::WrappedFolder::temporary();
+    TestPluginControl* control = nullptr;
 };
 
-WrappedFolder& wrappedFolder (Wrapped wrapped)
+ProductFolder& wrappedFolder (Wrapped wrapped)
 {
-    static WrappedFolder standIn (Wrapped::standIn), fullBank (Wrapped::fullBank);
+    static ProductFolder standIn (Wrapped::standIn), fullBank (Wrapped::fullBank);
     return wrapped == Wrapped::standIn ? standIn : fullBank;
 }
 
@@ -497,7 +486,7 @@ void printTables (const bench::Results& results, const std::map<std::string, ben
                 const auto ir = instructions (key, stateRepeats);
                 const auto found = profiles.find (key);
                 const auto outside = found != profiles.end()
-                                       ? (double) (found->second.total - found->second.inclusiveOfObject (wrappedFolderPrefix)) / stateRepeats
+                                       ? (double) (found->second.total - found->second.inclusiveOfObject (testsupport::WrappedFolder::temporaryNamePrefix)) / stateRepeats
                                        : std::numeric_limits<double>::quiet_NaN();
                 const auto time = results.get ("time/" + key) / 1000.0;
                 table.add ({ std::string (nameOf (wrapped)) + " " + operation + " " + layout.name,

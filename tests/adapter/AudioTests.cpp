@@ -137,12 +137,12 @@ protected:
     void load (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3,
                const std::function<void (TestPluginControl&)>& script = {})
     {
-        plugin = &wrapped.installTestPlugin();
+        plugin = &wrapped.putTestPlugin (thisProduct());
 
         if (script)
             script (*plugin);
 
-        adapter = createAdapter (wrapped.getFolder(), type);
+        adapter = createAdapter (wrapped, type);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
         effectId = plugin->getLatestEffectId();
     }
@@ -175,8 +175,9 @@ protected:
 };
 
 //==============================================================================
-/** A mono main input and a stereo main output, as each product can be given it:
-    Ambrel by its host, Corvisk only when created for AAX (under VST3 it refuses mono). */
+/** A mono main input and a stereo main output, as each bus kind can be given it: buses
+    left to the preferred channel configurations by the host, the product's own only
+    when created for AAX (under VST3 they refuse mono). */
 class MonoInputTest  : public AudioTest
 {
 protected:
@@ -277,13 +278,13 @@ TEST_F (MonoInputTest, TheCopyFollowsEachPreparation)
     EXPECT_TRUE (wrappedHeardTheCopy());
 }
 
-TEST_F (AdapterTest, CorviskRefusesAMonoInputUnderVst3)
+TEST_F (AdapterTest, OwnBusesRefuseAMonoInputUnderVst3)
 {
-    if (thisProduct().buses == Buses::preferredConfigurations)
-        GTEST_SKIP() << "only Corvisk tests its bus layouts itself";
+    if (thisProduct().buses != Buses::ownWithSidechain)
+        GTEST_SKIP() << "only a product with its own buses tests its bus layouts itself";
 
-    auto& plugin = wrapped.installTestPlugin();
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto& plugin = wrapped.putTestPlugin (thisProduct());
+    auto adapter = createAdapter (wrapped);
     const auto before = adapter->getBusesLayout();
 
     EXPECT_FALSE (adapter->setBusesLayout (mainBuses (*adapter, juce::AudioChannelSet::mono(),
@@ -302,7 +303,7 @@ TEST_F (AdapterTest, CorviskRefusesAMonoInputUnderVst3)
 //==============================================================================
 TEST_F (AdapterTest, WithoutAWrappedPluginAudioPassesUnchanged)
 {
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
 
     RecordingPlayHead playHead;
@@ -333,9 +334,9 @@ TEST_F (AdapterTest, WithoutAWrappedPluginAudioPassesUnchanged)
 TEST_F (AdapterTest, WithoutAWrappedPluginAMonoInputIsStillCopied)
 {
     if (thisProduct().buses != Buses::preferredConfigurations)
-        GTEST_SKIP() << "Corvisk takes a mono input only under AAX, which needs the wrapped plug-in's name table";
+        GTEST_SKIP() << "own buses take a mono input only under AAX, which needs the wrapped plug-in's name table";
 
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
     ASSERT_TRUE (adapter->setBusesLayout (mainBuses (*adapter, juce::AudioChannelSet::mono(),
                                                      juce::AudioChannelSet::stereo())));
@@ -353,11 +354,11 @@ TEST_F (AdapterTest, WithoutAWrappedPluginAMonoInputIsStillCopied)
 TEST_F (AudioTest, AMonoInputWithAMonoOutputIsNotCopiedPastTheBlock)
 {
     if (thisProduct().buses != Buses::preferredConfigurations)
-        GTEST_SKIP() << "Corvisk refuses a mono output";
+        GTEST_SKIP() << "own buses refuse a mono output";
 
-    // Ambrel leaves its layouts to the preferred channel configurations, which only
-    // JUCE's plug-in wrappers enforce: a host that sets up the processor itself can
-    // give it one channel in and one out, and so blocks of one channel.
+    // Buses left to the preferred channel configurations, which only JUCE's plug-in
+    // wrappers enforce: a host that sets up the processor itself can give them one
+    // channel in and one out, and so blocks of one channel.
     load();
     const auto mono = juce::AudioChannelSet::mono();
     ASSERT_TRUE (adapter->setBusesLayout (mainBuses (*adapter, mono, mono)));

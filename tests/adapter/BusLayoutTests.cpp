@@ -27,14 +27,14 @@ namespace
 }
 
 //==============================================================================
-TEST_F (AdapterTest, CorviskAcceptsAStereoOutputFedByStereoOrUnderAaxByMono)
+TEST_F (AdapterTest, OwnBusesAcceptAStereoOutputFedByStereoOrUnderAaxByMono)
 {
-    if (thisProduct().buses == Buses::preferredConfigurations)
-        GTEST_SKIP() << "Ambrel leaves its layouts to its preferred channel configurations";
+    if (thisProduct().buses != Buses::ownWithSidechain)
+        GTEST_SKIP() << "the product leaves its layouts to its preferred channel configurations";
 
-    wrapped.installTestPlugin();
-    auto vst3 = createAdapter (wrapped.getFolder());
-    auto aax = createAdapter (wrapped.getFolder(), juce::AudioProcessor::wrapperType_AAX);
+    wrapped.putTestPlugin (thisProduct());
+    auto vst3 = createAdapter (wrapped);
+    auto aax = createAdapter (wrapped, juce::AudioProcessor::wrapperType_AAX);
     ASSERT_NE (vst3->getWrappedPlugin(), nullptr);
     ASSERT_NE (aax->getWrappedPlugin(), nullptr);
 
@@ -71,13 +71,13 @@ TEST_F (AdapterTest, CorviskAcceptsAStereoOutputFedByStereoOrUnderAaxByMono)
     }
 }
 
-TEST_F (AdapterTest, CorviskAppliesOnlyTheLayoutsItAccepts)
+TEST_F (AdapterTest, OwnBusesApplyOnlyTheLayoutsTheyAccept)
 {
-    if (thisProduct().buses == Buses::preferredConfigurations)
-        GTEST_SKIP() << "Ambrel leaves its layouts to its preferred channel configurations";
+    if (thisProduct().buses != Buses::ownWithSidechain)
+        GTEST_SKIP() << "the product leaves its layouts to its preferred channel configurations";
 
-    wrapped.installTestPlugin();
-    auto adapter = createAdapter (wrapped.getFolder());
+    wrapped.putTestPlugin (thisProduct());
+    auto adapter = createAdapter (wrapped);
     const auto initial = adapter->getBusesLayout();
 
     juce::AudioProcessor::BusesLayout refused;
@@ -102,12 +102,12 @@ TEST_F (AdapterTest, CorviskAppliesOnlyTheLayoutsItAccepts)
 TEST (AaxPluginIds, OneIdPerMainBusConfiguration)
 {
     // The ID does not depend on the wrapped plug-in nor on the wrapper type.
-    WrappedFolder withPlugin;
-    withPlugin.installTestPlugin();
+    auto withPlugin = testsupport::WrappedFolder::temporary();
+    withPlugin.putTestPlugin (thisProduct());
 
     std::unique_ptr<AdapterAudioProcessor> adapters[] = {
         createAdapter (juce::File ("/nonexistent/folder")),
-        createAdapter (withPlugin.getFolder(), juce::AudioProcessor::wrapperType_AAX),
+        createAdapter (withPlugin, juce::AudioProcessor::wrapperType_AAX),
     };
 
     struct Case { Set input, output; bool audioSuite; const char* suffix; };

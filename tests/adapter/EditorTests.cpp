@@ -82,7 +82,7 @@ namespace
 TEST_F (AdapterTest, WithoutAWrappedPluginTheMessageEditorIsShown)
 {
     SKIP_WITHOUT_DISPLAY();
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
     ASSERT_TRUE (adapter->hasEditor());
 
@@ -99,7 +99,7 @@ TEST_F (AdapterTest, WithoutAWrappedPluginTheMessageEditorIsShown)
 TEST_F (AdapterTest, TheMessageIsWhiteTextCentredOnOneLine)
 {
     SKIP_WITHOUT_DISPLAY();
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
 
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
@@ -129,7 +129,7 @@ TEST_F (AdapterTest, TheMessageIsWhiteTextCentredOnOneLine)
 TEST_F (AdapterTest, TheTextDrawnIsTheMessage)
 {
     SKIP_WITHOUT_DISPLAY();
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
 
     juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
@@ -150,7 +150,7 @@ TEST_F (AdapterTest, TheTextDrawnIsTheMessage)
 TEST_F (AdapterTest, EveryOpeningGivesAFreshEditor)
 {
     SKIP_WITHOUT_DISPLAY();
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
 
     std::unique_ptr<juce::AudioProcessorEditor> first (adapter->createEditorIfNeeded());
     EXPECT_EQ (adapter->getActiveEditor(), first.get());
@@ -167,11 +167,11 @@ TEST_F (AdapterTest, EveryOpeningGivesAFreshEditor)
 TEST_F (AdapterTest, TheWrappedPluginsOwnEditorIsHandedOverAtEachOpening)
 {
     SKIP_WITHOUT_DISPLAY();
-    auto& plugin = wrapped.installTestPlugin();
+    auto& plugin = wrapped.putTestPlugin (thisProduct());
     plugin.setHasEditor (true);
     plugin.fn.tp_setEditorRect (0, 0, 240, 320);
 
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (adapter->createEditorIfNeeded());
@@ -188,8 +188,8 @@ TEST_F (AdapterTest, TheWrappedPluginsOwnEditorIsHandedOverAtEachOpening)
 
 TEST_F (AdapterTest, AWrappedPluginWithoutEditorStillReportsOne)
 {
-    wrapped.installTestPlugin().setHasEditor (false);
-    auto adapter = createAdapter (wrapped.getFolder());
+    wrapped.putTestPlugin (thisProduct()).setHasEditor (false);
+    auto adapter = createAdapter (wrapped);
     ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
 
     EXPECT_TRUE (adapter->hasEditor());

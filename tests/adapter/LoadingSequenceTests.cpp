@@ -102,12 +102,12 @@ TEST_F (AdapterTest, ConstructionReachesTheWrappedPluginInTheAdaptersOrder)
     {
         SCOPED_TRACE (std::string (wrapperName (c.type)) + ", parameters: " + std::to_string (c.numParameters));
 
-        WrappedFolder folder;
-        auto& control = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& control = folder.putTestPlugin (thisProduct());
         control.setParameterCount (c.numParameters);
         control.setLogCategory (TP_LOG_GET_PARAMETER, false);
 
-        auto adapter = createAdapter (folder.getFolder(), c.type);
+        auto adapter = createAdapter (folder, c.type);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
 
         const auto calls = loggedCalls (control);
@@ -205,8 +205,8 @@ TEST_F (AdapterTest, TheWrappedMainBusesBecomeStereoAfterPreparation)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        WrappedFolder folder;
-        auto& control = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& control = folder.putTestPlugin (thisProduct());
         control.setChannelCounts (c.channels, c.channels);
 
         if (c.speakerArrangement != 0)
@@ -215,7 +215,7 @@ TEST_F (AdapterTest, TheWrappedMainBusesBecomeStereoAfterPreparation)
             control.fn.tp_setPinProperties (0, 0, "Out", TP_PIN_IS_ACTIVE | TP_PIN_USE_SPEAKER, c.speakerArrangement);
         }
 
-        auto adapter = createAdapter (folder.getFolder());
+        auto adapter = createAdapter (folder);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
         auto& instance = *adapter->getWrappedPlugin();
 

@@ -27,13 +27,13 @@ namespace
 
 TEST_F (AdapterTest, LoadsTheWrappedPluginAndNamesItsParameters)
 {
-    wrapped.installTestPlugin().setParameters ({ "Time", "Feedback", "Mix" });
+    wrapped.putTestPlugin (thisProduct()).setParameters ({ "Time", "Feedback", "Mix" });
 
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
 
     ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
     EXPECT_TRUE (adapter->getLoadError().isEmpty());
-    EXPECT_EQ (adapter->getWrappedPluginPath(), wrapped.pluginFile().getFullPathName());
+    EXPECT_EQ (adapter->getWrappedPluginPath(), wrappedFileIn (wrapped).getFullPathName());
     EXPECT_EQ (adapter->getNumParameters(), 3);
 
     const juce::StringArray expected { "Time", "Feedback", "Mix" };
@@ -47,8 +47,8 @@ TEST_F (AdapterTest, LoadsTheWrappedPluginAndNamesItsParameters)
 
 TEST_F (AdapterTest, DescribesTheWrappedPluginAsTheProduct)
 {
-    wrapped.installTestPlugin();
-    auto adapter = createAdapter (wrapped.getFolder());
+    wrapped.putTestPlugin (thisProduct());
+    auto adapter = createAdapter (wrapped);
     ASSERT_NE (adapter->getWrappedPlugin(), nullptr);
 
     EXPECT_EQ (adapter->getName().toStdString(), thisProduct().name);
@@ -65,34 +65,34 @@ TEST_F (AdapterTest, FailedLoadsLeaveTheNeutralAdapter)
     struct Case
     {
         const char* what;
-        std::function<void (WrappedFolder&)> prepare;
+        std::function<void (testsupport::WrappedFolder&)> prepare;
         const char* error;
     };
 
     const Case cases[] = {
-        { "nothing at the path", [] (WrappedFolder&) {}, "No compatible plug-in format exists for this plug-in" },
-        { "a folder at the path", [] (WrappedFolder& f) { f.pluginFile().createDirectory(); },
+        { "nothing at the path", [] (testsupport::WrappedFolder&) {}, "No compatible plug-in format exists for this plug-in" },
+        { "a folder at the path", [] (testsupport::WrappedFolder& f) { wrappedFileIn (f).createDirectory(); },
           "No compatible plug-in format exists for this plug-in" },
-        { "a file that is not a shared object", [] (WrappedFolder& f) { f.pluginFile().replaceWithText ("not a plug-in"); },
+        { "a file that is not a shared object", [] (testsupport::WrappedFolder& f) { wrappedFileIn (f).replaceWithText ("not a plug-in"); },
           "Unable to load VST-2 plug-in file" },
         { "a shared object without a VST 2 entry point",
-          [] (WrappedFolder& f) { juce::File (testsupport::noEntryPointModulePath()).copyFileTo (f.pluginFile()); },
+          [] (testsupport::WrappedFolder& f) { juce::File (testsupport::noEntryPointModulePath()).copyFileTo (wrappedFileIn (f)); },
           "Unable to load VST-2 plug-in file" },
         { "an entry point that returns null",
-          [] (WrappedFolder& f) { f.installTestPlugin().setFailureMode (TP_FAIL_NULL_EFFECT); },
+          [] (testsupport::WrappedFolder& f) { f.putTestPlugin (thisProduct()).setFailureMode (TP_FAIL_NULL_EFFECT); },
           "Unable to load VST-2 plug-in file" },
         { "an effect record with the wrong magic",
-          [] (WrappedFolder& f) { f.installTestPlugin().setFailureMode (TP_FAIL_BAD_MAGIC); },
+          [] (testsupport::WrappedFolder& f) { f.putTestPlugin (thisProduct()).setFailureMode (TP_FAIL_BAD_MAGIC); },
           "Unable to load VST-2 plug-in file" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        WrappedFolder folder;
+        auto folder = testsupport::WrappedFolder::temporary();
         c.prepare (folder);
 
-        auto adapter = createAdapter (folder.getFolder());
+        auto adapter = createAdapter (folder);
         expectNeutral (*adapter);
         EXPECT_EQ (adapter->getLoadError(), c.error);
     }

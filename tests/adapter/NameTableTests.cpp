@@ -50,12 +50,12 @@ TEST_F (AdapterTest, TheParameterCountFollowsTheEffectRecordWithTheAaxCap)
         SCOPED_TRACE (juce::String (juce::AudioProcessor::getWrapperTypeDescription (c.type))
                       + ", declared " + juce::String (c.declared));
 
-        WrappedFolder folder;
-        auto& control = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& control = folder.putTestPlugin (thisProduct());
         control.setParameterCount (c.declared);
         control.setLogCategory (TP_LOG_GET_PARAMETER, false);
 
-        auto adapter = createAdapter (folder.getFolder(), c.type);
+        auto adapter = createAdapter (folder, c.type);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
 
         EXPECT_EQ (adapter->getNumParameters(), c.expected);
@@ -139,14 +139,14 @@ TEST_F (AdapterTest, PlaceholdersLoseTheirNameUnderAuOnly)
     for (auto type : { WT::wrapperType_VST3, WT::wrapperType_AudioUnit })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
-        WrappedFolder folder;
-        auto& control = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& control = folder.putTestPlugin (thisProduct());
         control.setParameterCount (count);
 
         for (int i = 0; i < count; ++i)
             control.setParameterName (i, cases[i].name);
 
-        auto adapter = createAdapter (folder.getFolder(), type);
+        auto adapter = createAdapter (folder, type);
         ASSERT_EQ (adapter->getNumParameters(), count) << adapter->getLoadError();
 
         for (int i = 0; i < count; ++i)

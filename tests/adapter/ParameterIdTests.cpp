@@ -147,14 +147,14 @@ TEST_F (AdapterTest, EqualOrCollidingNamesGetTheirIndex)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        WrappedFolder folder;
-        auto& control = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& control = folder.putTestPlugin (thisProduct());
         control.setParameters (c.names);
 
         if (c.numPrograms > 1)
             control.setPrograms ({ "One", "Two" });
 
-        auto adapter = createAdapter (folder.getFolder(), c.type);
+        auto adapter = createAdapter (folder, c.type);
         ASSERT_EQ (adapter->getNumParameters(), (int) c.names.size()) << adapter->getLoadError();
         ASSERT_EQ (adapter->getNumPrograms(), c.numPrograms);
 

@@ -45,8 +45,8 @@ TEST_F (AdapterTest, TheValidityTestLooksAtTheFirstCharacterOnly)
     for (auto type : { WT::wrapperType_VST3, WT::wrapperType_AAX })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
-        WrappedFolder folder;
-        auto& control = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& control = folder.putTestPlugin (thisProduct());
         control.setParameterCount (count);
 
         for (int i = 0; i < count; ++i)
@@ -55,7 +55,7 @@ TEST_F (AdapterTest, TheValidityTestLooksAtTheFirstCharacterOnly)
             control.setParameterTextSteps (i, offOn);   // two-state, so that discreteness shows validity
         }
 
-        auto adapter = createAdapter (folder.getFolder(), type);
+        auto adapter = createAdapter (folder, type);
         ASSERT_EQ (adapter->getNumParameters(), count) << adapter->getLoadError();
 
         for (int i = 0; i < count; ++i)
@@ -108,7 +108,7 @@ TEST_F (AdapterTest, TheStepProbeCountsTextChangesBelowSevenEighths)
     };
 
     const auto count = (int) std::size (cases);
-    auto& control = wrapped.installTestPlugin();
+    auto& control = wrapped.putTestPlugin (thisProduct());
     control.setParameterCount (count);
 
     for (int i = 0; i < count; ++i)
@@ -117,7 +117,7 @@ TEST_F (AdapterTest, TheStepProbeCountsTextChangesBelowSevenEighths)
         control.setParameterTextSteps (i, cases[i].steps);
     }
 
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     ASSERT_EQ (adapter->getNumParameters(), count) << adapter->getLoadError();
 
     for (int i = 0; i < count; ++i)
@@ -212,8 +212,8 @@ TEST_F (LoadedAdapterTest, TitlesComeFromTheTableWithoutAskingThePlugin)
 //==============================================================================
 TEST (AdapterWithoutPlugin, EveryParameterAnswerIsNeutral)
 {
-    WrappedFolder empty;
-    auto adapter = createAdapter (empty.getFolder());
+    auto empty = testsupport::WrappedFolder::temporary();
+    auto adapter = createAdapter (empty);
     ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
 
     EXPECT_EQ (adapter->getNumParameters(), 0);
@@ -350,11 +350,11 @@ TEST_F (AdapterTest, ReportsForIndicesBeyondTheCountStayAway)
 {
     // Under AAX the adapter shows 19,999 of the plug-in's 20,005 parameters; the
     // plug-in may still report on the others.
-    auto& control = wrapped.installTestPlugin();
+    auto& control = wrapped.putTestPlugin (thisProduct());
     control.setParameterCount (20005);
     control.setLogCategory (TP_LOG_GET_PARAMETER, false);
 
-    auto adapter = createAdapter (wrapped.getFolder(), WT::wrapperType_AAX);
+    auto adapter = createAdapter (wrapped, WT::wrapperType_AAX);
     ASSERT_EQ (adapter->getNumParameters(), 19999) << adapter->getLoadError();
 
     RecordingListener listener;
@@ -380,8 +380,8 @@ TEST (AdapterSetUp, CostsTheSameCallsPerParameterAtAnyCount)
     // What JUCE's VST3 wrapper asks for every parameter while it sets up its list.
     const auto setUpCalls = [] (int count)
     {
-        WrappedFolder folder;
-        auto& plugin = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& plugin = folder.putTestPlugin (thisProduct());
         plugin.setParameterCount (count);
 
         for (int i = 0; i < count; i += 5)
@@ -390,7 +390,7 @@ TEST (AdapterSetUp, CostsTheSameCallsPerParameterAtAnyCount)
         for (int i = 2; i < count; i += 10)
             plugin.setParameterName (i, "-");          // every tenth a placeholder
 
-        auto adapter = createAdapter (folder.getFolder());
+        auto adapter = createAdapter (folder);
         EXPECT_EQ (adapter->getNumParameters(), count);
         plugin.clearLog();
 

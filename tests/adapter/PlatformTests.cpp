@@ -1,3 +1,5 @@
+#include "TestProducts.h"
+
 #include <Platform.h>
 
 #include <gtest/gtest.h>
@@ -19,12 +21,18 @@ TEST (PluginFolder, ComposedBelowThePlatformRoot)
                    juce::String (c.expected)) << c.root;
 }
 
-TEST (PluginFolder, TheMacOSPathsOfBothProducts)
+TEST (PluginFolder, TheMacOSPathOfEveryProduct)
 {
     const auto folder = AdapterPlatform::composePluginFolder (juce::File ("/Library"), FolderLayout::macOS, "Quendal");
+    ASSERT_FALSE (testsupport::allProducts().empty());
 
-    EXPECT_EQ (folder.getChildFile ("Corvisk.vst").getFullPathName(), "/Library/Audio/Plug-Ins/VST/Quendal/Corvisk.vst");
-    EXPECT_EQ (folder.getChildFile ("Ambrel.vst").getFullPathName(), "/Library/Audio/Plug-Ins/VST/Quendal/Ambrel.vst");
+    for (const auto& product : testsupport::allProducts())
+    {
+        // On macOS the wrapped plug-in is a .vst bundle of the same name.
+        const auto bundle = testsupport::fs::path (product.wrappedFileName).replace_extension (".vst").string();
+        EXPECT_EQ (folder.getChildFile (bundle).getFullPathName(),
+                   juce::String ("/Library/Audio/Plug-Ins/VST/Quendal/" + bundle)) << product.name;
+    }
 }
 
 TEST (PluginFolder, TheBuildSettingDecides)

@@ -37,10 +37,10 @@ TEST_F (ProToolsGuard, HostValuesAreHeldBackWhileReportsStillTravel)
     for (auto type : { WT::wrapperType_VST3, WT::wrapperType_AAX })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
-        WrappedFolder folder;
-        auto& plugin = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& plugin = folder.putTestPlugin (thisProduct());
         const auto wrappedValue = [&] (int index) { return plugin.fn.tp_getParameterValue (0, index); };
-        auto adapter = createAdapter (folder.getFolder(), type);
+        auto adapter = createAdapter (folder, type);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
 
         // A value the host sets.
@@ -75,11 +75,11 @@ TEST_F (ProToolsGuard, UnderAaxTheFirstRestoreChangesNothingAndLiftsTheGuard)
     for (auto type : { WT::wrapperType_VST3, WT::wrapperType_AAX })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
-        WrappedFolder folder;
-        auto& plugin = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& plugin = folder.putTestPlugin (thisProduct());
         plugin.setPrograms ({ "First", "Second" });
         const auto wrappedValue = [&] (int index) { return plugin.fn.tp_getParameterValue (0, index); };
-        auto adapter = createAdapter (folder.getFolder(), type);
+        auto adapter = createAdapter (folder, type);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
 
         // A state saved on the second program; then the plug-in moves back to the first.

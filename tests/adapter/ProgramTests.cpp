@@ -98,10 +98,10 @@ TEST_F (AdapterTest, TheProgramCountIsThePlugins)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.programs.size());
-        WrappedFolder folder;
-        folder.installTestPlugin().setPrograms (c.programs);
+        auto folder = testsupport::WrappedFolder::temporary();
+        folder.putTestPlugin (thisProduct()).setPrograms (c.programs);
 
-        auto adapter = createAdapter (folder.getFolder());
+        auto adapter = createAdapter (folder);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
 
         EXPECT_EQ (adapter->getNumPrograms(), (int) c.programs.size());
@@ -137,8 +137,8 @@ TEST_F (LoadedAdapterTest, ARenamedProgramKeepsItsIndex)
 
 TEST (AdapterWithoutPlugin, OneUnnamedProgram)
 {
-    WrappedFolder empty;
-    auto adapter = createAdapter (empty.getFolder());
+    auto empty = testsupport::WrappedFolder::temporary();
+    auto adapter = createAdapter (empty);
     ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
 
     EXPECT_EQ (adapter->getNumPrograms(), 1);

@@ -67,12 +67,12 @@ TEST_P (RealPluginTest, TheAdapterShowsItAsJucesHostingDoes)
     if (! original.existsAsFile())
         GTEST_SKIP() << "the package " << plugin.package << " is not installed (no " << plugin.path << ")";
 
-    WrappedFolder folder;
+    auto folder = testsupport::WrappedFolder::temporary();
 
     if (plugin.symlinked)
-        ASSERT_TRUE (original.createSymbolicLink (folder.pluginFile(), true));
+        ASSERT_TRUE (original.createSymbolicLink (wrappedFileIn (folder), true));
     else
-        ASSERT_TRUE (original.copyFileTo (folder.pluginFile()));
+        ASSERT_TRUE (original.copyFileTo (wrappedFileIn (folder)));
 
     std::unique_ptr<AdapterAudioProcessor> adapter;
     std::unique_ptr<juce::AudioPluginInstance> direct;
@@ -81,7 +81,7 @@ TEST_P (RealPluginTest, TheAdapterShowsItAsJucesHostingDoes)
 
     {
         const ForeignAllocationsAllowed whileLoading;
-        adapter = createAdapter (folder.getFolder());
+        adapter = createAdapter (folder);
 
         juce::PluginDescription description;
         description.pluginFormatName = "VST";

@@ -34,9 +34,9 @@ namespace
     {
         explicit Rig (const Script& script, WrapperType type = WrapperType::wrapperType_VST3)
         {
-            plugin = &folder.installTestPlugin();
+            plugin = &folder.putTestPlugin (thisProduct());
             script (*plugin);
-            adapter = createAdapter (folder.getFolder(), type);
+            adapter = createAdapter (folder, type);
             effectId = plugin->getLatestEffectId();
         }
 
@@ -105,7 +105,7 @@ namespace
                 || std::any_of (calls.begin(), calls.end(), [] (auto& c) { return c.name == "setParameter"; });
         }
 
-        WrappedFolder folder;
+        testsupport::WrappedFolder folder = testsupport::WrappedFolder::temporary();
         TestPluginControl* plugin = nullptr;
         std::unique_ptr<AdapterAudioProcessor> adapter;
         int effectId = 0;
@@ -134,12 +134,12 @@ namespace
 //==============================================================================
 TEST (StateWithoutPlugin, NothingIsWrittenAndNothingRestored)
 {
-    WrappedFolder empty;
+    auto empty = testsupport::WrappedFolder::temporary();
 
     for (auto type : { WrapperType::wrapperType_VST3, WrapperType::wrapperType_AAX, WrapperType::wrapperType_AudioUnit })
     {
         SCOPED_TRACE ((int) type);
-        auto adapter = createAdapter (empty.getFolder(), type);
+        auto adapter = createAdapter (empty, type);
         ASSERT_EQ (adapter->getWrappedPlugin(), nullptr);
 
         juce::MemoryBlock dest ("prefix", 6);

@@ -32,11 +32,11 @@ TEST_F (AdapterTest, TheTailIsAskedWithOpcode52AndGivenInSeconds)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        WrappedFolder folder;
-        auto& control = folder.installTestPlugin();
+        auto folder = testsupport::WrappedFolder::temporary();
+        auto& control = folder.putTestPlugin (thisProduct());
         control.setTailSize (c.tailSamples);
 
-        auto adapter = createAdapter (folder.getFolder());
+        auto adapter = createAdapter (folder);
         ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
 
         if (c.sampleRate > 0.0)
@@ -72,13 +72,13 @@ TEST_F (LoadedAdapterTest, ADisplayUpdateOfThePluginReachesTheAdaptersListeners)
 
 TEST_F (AdapterTest, ReportsMadeWhileThePluginClosesDoNotReachTheDestroyedAdapter)
 {
-    auto& control = wrapped.installTestPlugin();
+    auto& control = wrapped.putTestPlugin (thisProduct());
 
     for (auto kind : { TP_REPORT_BEGIN_EDIT, TP_REPORT_AUTOMATE, TP_REPORT_END_EDIT, TP_REPORT_UPDATE_DISPLAY })
         control.fn.tp_addTriggeredReport (effClose, kind, 1, 0.75f, 0);
 
     RecordingListener listener;
-    auto adapter = createAdapter (wrapped.getFolder());
+    auto adapter = createAdapter (wrapped);
     ASSERT_NE (adapter->getWrappedPlugin(), nullptr) << adapter->getLoadError();
     adapter->addListener (&listener);
 

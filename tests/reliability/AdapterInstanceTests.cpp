@@ -51,14 +51,14 @@ protected:
 
         if (GetParam().wrappedIsThere)
         {
-            control = &wrapped.installTestPlugin();
+            control = &wrapped.putTestPlugin (thisProduct());
             control->setHasEditor (true);
             control->fn.tp_setEditorRect (0, 0, 120, 160);
         }
 
         for (int i = 0; i < numInstances; ++i)
         {
-            adapters.push_back (createAdapter (wrapped.getFolder()));
+            adapters.push_back (createAdapter (wrapped));
             ASSERT_EQ (adapters.back()->getWrappedPlugin() != nullptr, GetParam().wrappedIsThere);
             adapters.back()->enableAllBuses();   // as a host activates them
             adapters.back()->prepareToPlay (44100.0, blockSize);
@@ -175,7 +175,7 @@ protected:
     }
 
     std::unique_ptr<XErrorLog> xErrors;
-    WrappedFolder wrapped;
+    testsupport::WrappedFolder wrapped = testsupport::WrappedFolder::temporary();
     TestPluginControl* control = nullptr;
     std::vector<std::unique_ptr<AdapterAudioProcessor>> adapters;
     std::vector<int> effects;

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         if (GetParam().wrappedIsThere)
-            control = &wrapped.installTestPlugin();
+            control = &wrapped.putTestPlugin (thisProduct());
     }
 
     /** Sets the first parameter the way the VST3 wrapper applies a host's change at
@@ -50,7 +50,7 @@ protected:
     /** One life: construct, prepare, process, save, restore, release, destroy. */
     void runCycle (int cycle)
     {
-        auto adapter = createAdapter (wrapped.getFolder());
+        auto adapter = createAdapter (wrapped);
         ASSERT_EQ (adapter->getWrappedPlugin() != nullptr, GetParam().wrappedIsThere) << adapter->getLoadError();
 
         adapter->enableAllBuses();   // as a host activates them
@@ -85,7 +85,7 @@ protected:
         }
     }
 
-    WrappedFolder wrapped;
+    testsupport::WrappedFolder wrapped = testsupport::WrappedFolder::temporary();
     TestPluginControl* control = nullptr;
 };
 

@@ -152,12 +152,12 @@ class LoadedAdapterTest  : public AdapterTest
 protected:
     void SetUp() override
     {
-        plugin = &wrapped.installTestPlugin();
+        plugin = &wrapped.putTestPlugin (thisProduct());
     }
 
     AdapterAudioProcessor& load (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_VST3)
     {
-        adapter = createAdapter (wrapped.getFolder(), type);
+        adapter = createAdapter (wrapped, type);
 
         if (adapter->getWrappedPlugin() == nullptr)
             ADD_FAILURE() << "the test plug-in did not load: " << adapter->getLoadError();

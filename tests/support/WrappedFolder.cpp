@@ -1,9 +1,12 @@
 #include "WrappedFolder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace testsupport
@@ -48,7 +51,12 @@ namespace
 }
 
 WrappedFolder::WrappedFolder (fs::path folderToUse)
-    : folder (std::move (folderToUse))
+    : WrappedFolder (std::move (folderToUse), false)
+{
+}
+
+WrappedFolder::WrappedFolder (fs::path folderToUse, bool isTemporary)
+    : folder (std::move (folderToUse)), temporaryFolder (isTemporary)
 {
     if (folder.empty())
         throw std::runtime_error ("the bundles load from the system's folder, which the tests leave alone");
@@ -58,9 +66,25 @@ WrappedFolder::WrappedFolder (fs::path folderToUse)
     createdFolder = fs::create_directories (folder);
 }
 
+WrappedFolder WrappedFolder::temporary()
+{
+    // mkdtemp makes the folder under a name that was free, in one step.
+    auto name = (fs::temp_directory_path() / (std::string (temporaryNamePrefix) + "XXXXXX")).string();
+
+    if (mkdtemp (name.data()) == nullptr)
+        throw std::runtime_error ("cannot make a temporary folder: " + std::string (std::strerror (errno)));
+
+    return WrappedFolder (name, true);
+}
+
 WrappedFolder::~WrappedFolder()
 {
-    // The controls hold their libraries open; they go first, then the files.
+    // A reset frees the effects a host turned away without closing them (those with a
+    // wrong magic number), which the library would otherwise drop unfreed when it is
+    // unloaded. The controls hold their libraries open; they go first, then the files.
+    for (auto& entry : controls)
+        entry.second->reset();
+
     controls.clear();
 
     std::error_code ignored;
@@ -82,7 +106,9 @@ WrappedFolder::~WrappedFolder()
 
     fs::remove (keepFolder, ignored);
 
-    if (createdFolder && fs::is_empty (folder, ignored))
+    if (temporaryFolder)
+        fs::remove_all (folder, ignored);
+    else if (createdFolder && fs::is_empty (folder, ignored))
         fs::remove (folder, ignored);
 }
 

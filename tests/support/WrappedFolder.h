@@ -32,7 +32,8 @@ const char* toString (Wrapped what);
     What it finds under a product's file name is moved aside the first time the test
     puts something there and moved back when this object goes; a folder it had to
     create is removed again. The folder ends as it was found, and only the products'
-    own file names in it are ever touched.
+    own file names in it are ever touched. A temporary folder is the test's alone and
+    goes with all it holds.
 */
 class WrappedFolder
 {
@@ -41,6 +42,17 @@ public:
         the build left the bundles loading from the system's folder.
     */
     explicit WrappedFolder (fs::path folderToUse = wrappedFolder());
+
+    /** A new folder of the test's own for code that is told where to load from, as an
+        adapter created in the test's process is. Its name is one no other process has:
+        tests run as parallel processes (ctest -j).
+    */
+    static WrappedFolder temporary();
+
+    /** How a temporary folder's name begins, by which a profile tells the wrapped
+        plug-in's code from the rest. */
+    static constexpr const char* temporaryNamePrefix = "wrapped-plugins-";
+
     ~WrappedFolder();
 
     WrappedFolder (const WrappedFolder&) = delete;
@@ -67,6 +79,8 @@ public:
     void remove (const Product& product);
 
 private:
+    WrappedFolder (fs::path folderToUse, bool isTemporary);
+
     void setAside (const fs::path& path);
 
     struct SetAside
@@ -75,7 +89,7 @@ private:
     };
 
     fs::path folder, keepFolder;
-    bool createdFolder = false;
+    bool createdFolder = false, temporaryFolder = false;
     std::vector<SetAside> setAsideFiles;
     std::vector<fs::path> touched;
     std::map<std::string, std::unique_ptr<TestPluginControl>> controls;
