@@ -161,14 +161,14 @@ TEST_P (EveryEditorTest, TheViewRefusesNullPointersAndScalesThatAreNoSizes)
     if (GetParam().wrapped == Wrapped::testPlugin)
         scriptWrappedEditor (320, 240);
 
-    auto& editor = openEditor();
-    const auto sizeBefore = editor.getSize();
+    auto& opened = openEditor();
+    const auto sizeBefore = opened.getSize();
     ASSERT_TRUE (sizeBefore.has_value());
-    auto& view = editor.getView();
+    auto& view = opened.getView();
     FUnknownPtr<IPlugViewContentScaleSupport> scaling (&view);
     ASSERT_NE (scaling.get(), nullptr);
 
-    auto* const someWindow = reinterpret_cast<void*> (editor.getWindow().getId());
+    auto* const someWindow = reinterpret_cast<void*> (opened.getWindow().getId());
     void* obj = nullptr;
 
     const std::vector<AnsweredCall> calls {
@@ -188,20 +188,20 @@ TEST_P (EveryEditorTest, TheViewRefusesNullPointersAndScalesThatAreNoSizes)
     };
 
     expectAnswers (calls, ", detached");
-    editor.attach();
+    opened.attach();
     expectAnswers (calls, ", attached");
 
     // The handler the view gives the host's run loop follows the same rule.
-    ASSERT_GT (editor.getFrame().getNumEventHandlers(), 0);
-    auto* handler = editor.getFrame().getEventHandler (0);
+    ASSERT_GT (opened.getFrame().getNumEventHandlers(), 0);
+    auto* handler = opened.getFrame().getEventHandler (0);
     expectAnswers ({
         { "event handler queryInterface into nothing", [&] { return handler->queryInterface (Linux::IEventHandler::iid, nullptr); }, kInvalidArgument },
         { "event handler queryInterface of no ID",     [&] { return handler->queryInterface (nullptr, &obj); }, kInvalidArgument },
     });
 
-    // The refused factors left the editor at its size.
+    // The refused factors left the opened at its size.
     EXPECT_EQ (scaling->setContentScaleFactor (1.0f), kResultTrue);
-    expectSize (editor.getSize(), sizeBefore->getWidth(), sizeBefore->getHeight());
+    expectSize (opened.getSize(), sizeBefore->getWidth(), sizeBefore->getHeight());
 }
 
 INSTANTIATE_TEST_SUITE_P (Products, EveryEditorTest,
