@@ -4,6 +4,7 @@
 // plug-in really opens and closes its window in them.
 
 #include "AdapterTestTools.h"
+#include "ReliabilitySupport.h"
 #include "XErrorLog.h"
 
 #include <map>
@@ -28,18 +29,7 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-struct InstanceCase
-{
-    bool wrappedIsThere;
-    const char* name;
-};
-
-std::string instanceCaseName (const ::testing::TestParamInfo<InstanceCase>& info)
-{
-    return info.param.name;
-}
-
-class AdapterInstanceTest : public ::testing::TestWithParam<InstanceCase>
+class AdapterInstanceTest : public ::testing::TestWithParam<reliability::WrappedCase>
 {
 protected:
     void SetUp() override
@@ -230,7 +220,6 @@ TEST_P (AdapterInstanceTest, SixtyFourInstancesProcessInTurnWhileEditorsOpenAndC
 }
 
 INSTANTIATE_TEST_SUITE_P (WrappedPlugin, AdapterInstanceTest,
-                          ::testing::Values (InstanceCase { true, "testPlugin" }, InstanceCase { false, "missing" }),
-                          instanceCaseName);
+                          ::testing::ValuesIn (reliability::wrappedCases), reliability::wrappedCaseName);
 
 } // namespace

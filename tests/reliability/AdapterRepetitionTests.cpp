@@ -13,18 +13,7 @@ constexpr int blocksPerValue = 2;
 float savedValueFor (int cycle)       { return 0.05f + 0.9f * (float) (cycle % 19) / 18.0f; }
 float overwrittenValueFor (int cycle) { return 1.0f - savedValueFor (cycle); }
 
-struct RepetitionCase
-{
-    bool wrappedIsThere;
-    const char* name;
-};
-
-std::string repetitionCaseName (const ::testing::TestParamInfo<RepetitionCase>& info)
-{
-    return info.param.name;
-}
-
-class AdapterRepetitionTest : public ::testing::TestWithParam<RepetitionCase>
+class AdapterRepetitionTest : public ::testing::TestWithParam<reliability::WrappedCase>
 {
 protected:
     void SetUp() override
@@ -96,7 +85,6 @@ TEST_P (AdapterRepetitionTest, AThousandLivesLeaveNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P (WrappedPlugin, AdapterRepetitionTest,
-                          ::testing::Values (RepetitionCase { true, "testPlugin" }, RepetitionCase { false, "missing" }),
-                          repetitionCaseName);
+                          ::testing::ValuesIn (reliability::wrappedCases), reliability::wrappedCaseName);
 
 } // namespace

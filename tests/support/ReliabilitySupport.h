@@ -50,6 +50,22 @@ constexpr bool underSanitizer = RELIABILITY_UNDER_SANITIZER != 0;
 constexpr int warmUpCycles = 100;
 constexpr int cyclesPerMeasurement = 10;
 
+/** The two cases of the in-process suites: the test plug-in in the adapter's folder, or nothing. */
+struct WrappedCase
+{
+    bool wrappedIsThere;
+    const char* name;
+};
+
+inline void PrintTo (const WrappedCase& c, std::ostream* os)    { *os << c.name; }
+
+inline std::string wrappedCaseName (const ::testing::TestParamInfo<WrappedCase>& info)
+{
+    return info.param.name;
+}
+
+inline const WrappedCase wrappedCases[] { { true, "testPlugin" }, { false, "missing" } };
+
 /** Under a sanitizer its leak check, which sees what any one cycle leaves behind, takes
     over from the memory figures, and a cycle costs many times more: fewer serve in the
     test command. RELIABILITY_CYCLES sets another count (scripts/long-runs.sh runs the
