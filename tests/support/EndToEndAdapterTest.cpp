@@ -1,24 +1,13 @@
 #include "EndToEndAdapterTest.h"
 
-#include "TestFolder.h"
-
 namespace endtoend
 {
-
-void EndToEndAdapterTest::SetUp()
-{
-    if (! testsupport::hasWrappedFolder())
-        GTEST_SKIP() << "the adapters load from the system's folder of wrapped plug-ins, which the tests leave alone";
-
-    folder = testsupport::freshTestFolder (ENDTOEND_WORK_FOLDER);
-    standIns = putStandIns();
-}
 
 void EndToEndAdapterTest::TearDown()
 {
     plugin.reset();
     module.reset();
-    standIns.reset();
+    StandInsTest::TearDown();
 }
 
 vst3harness::Vst3Plugin& EndToEndAdapterTest::createPlugin (const Product& product)
@@ -38,9 +27,5 @@ Steinberg::Vst::ParamID EndToEndAdapterTest::findParameterId (const std::string&
     return 0;
 }
 
-std::string EndToEndAdapterTest::file (const std::string& name) const
-{
-    return (folder / name).string();
-}
 
 } // namespace endtoend

@@ -1,7 +1,5 @@
 #include "HostToolSupport.h"
 
-#include "TestFolder.h"
-
 #include <algorithm>
 #include <iomanip>
 #include <regex>
@@ -62,24 +60,6 @@ std::string bundleOf (const Product& product)
     return "{" + product.name + "}";
 }
 
-void HostToolTest::SetUp()
-{
-    if (! testsupport::hasWrappedFolder())
-        GTEST_SKIP() << "the adapters load from the system's folder of wrapped plug-ins, which the tests leave alone";
-
-    folder = testsupport::freshTestFolder (ENDTOEND_WORK_FOLDER);
-    standIns = putStandIns();
-}
-
-void HostToolTest::TearDown()
-{
-    standIns.reset();
-}
-
-std::string HostToolTest::file (const std::string& name) const
-{
-    return (folder / name).string();
-}
 
 RunResult HostToolTest::host (const std::vector<std::string>& args) const
 {

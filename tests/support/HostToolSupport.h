@@ -52,15 +52,9 @@ std::string bundleOf (const Product& product);
     files for the test in the build tree (kept after the run, to look at), and
     vst3-host to run.
 */
-class HostToolTest : public ::testing::Test
+class HostToolTest : public StandInsTest
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    /** A file in the test's own folder. */
-    std::string file (const std::string& name) const;
-
     /** vst3-host with the arguments. In them, a product's name in braces (bundleOf)
         stands for that product's bundle and "{dir}/" at the start for the test's folder.
     */
@@ -69,9 +63,6 @@ protected:
     /** Writes an impulse to the file and renders it through the product. */
     RunResult renderImpulse (const Product& product, const Audio& impulse, const std::string& output,
                              const std::vector<std::string>& options);
-
-    std::unique_ptr<WrappedFolder> standIns;
-    fs::path folder;
 };
 
 } // namespace endtoend

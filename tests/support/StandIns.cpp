@@ -1,5 +1,7 @@
 #include "StandIns.h"
 
+#include "TestFolder.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -28,6 +30,26 @@ std::unique_ptr<WrappedFolder> putStandIns()
         folder->put (product, Wrapped::standIn);
 
     return folder;
+}
+
+//==============================================================================
+void StandInsTest::SetUp()
+{
+    if (! testsupport::hasWrappedFolder())
+        GTEST_SKIP() << "the adapters load from the system's folder of wrapped plug-ins, which the tests leave alone";
+
+    folder = testsupport::freshTestFolder (ENDTOEND_WORK_FOLDER);
+    standIns = putStandIns();
+}
+
+void StandInsTest::TearDown()
+{
+    standIns.reset();
+}
+
+std::string StandInsTest::file (const std::string& name) const
+{
+    return (folder / name).string();
 }
 
 } // namespace endtoend

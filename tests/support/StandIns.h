@@ -28,6 +28,23 @@ const std::vector<Product>& productsWithStandIns();
 */
 std::unique_ptr<WrappedFolder> putStandIns();
 
+/** What every end-to-end test starts from: a fresh folder of the test's own in the build
+    tree (kept after the run, to look at), and every product's stand-in in the folder the
+    adapters load from. Skips where the build leaves that folder to the system.
+*/
+class StandInsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** A file in the test's own folder. */
+    std::string file (const std::string& name) const;
+
+    std::unique_ptr<WrappedFolder> standIns;
+    fs::path folder;
+};
+
 /** The entry of a table of what the tests expect of each stand-in design (entries with
     a `design`) for the product's design; fails the test and gives nullptr without one.
 */
