@@ -19,6 +19,10 @@ namespace
     constexpr int probeValueCount = 8;
     constexpr int neutralNumSteps = 2048;
 
+    // Reports of a program change made one after another while a host keeps switching
+    // programs on another thread; the host's own switches keep its controller right.
+    constexpr int maxProgramReports = 4;
+
     // The parameter IDs JUCE's VST3 wrapper gives a processor without parameter
     // objects besides ours: its bypass parameter, the MIDI controller parameters
     // after it, and the program parameter.
@@ -417,10 +421,14 @@ int AdapterAudioProcessor::getCurrentProgram()
 
 void AdapterAudioProcessor::setCurrentProgram (int index)
 {
-    if (wrappedPlugin == nullptr)
+    // While this thread reports a program change of the plug-in's own, a switch asked
+    // here is the report's echo (see reportProgramChange), possibly stale already.
+    if (wrappedPlugin == nullptr || isReportingOnThisThread())
         return;
 
     wrappedPlugin->setCurrentProgram (index);
+
+    const ScopedReportingThread reporting (reportingThreads);
     reportValuesOfANewProgram();
 }
 
@@ -430,15 +438,35 @@ void AdapterAudioProcessor::reportValuesOfANewProgram()
     // and JUCE's VST3 controller, told that the program changed, moves only its program
     // parameter: without this the host would go on showing the old program's values.
     // Only a real change is reported, since plug-ins ask for display updates often.
+    // The caller holds a reporting slot, so that the values' echoes are not applied.
     const auto program = wrappedPlugin->getCurrentProgram();
 
     if (reportedProgram.exchange (program) == program)
         return;
 
-    const ScopedReportingThread reporting (reportingThreads);
-
     for (int index = 0; index < getNumParameters(); ++index)
         sendParamChangeMessageToListeners (index, getParameter (index));
+}
+
+void AdapterAudioProcessor::reportProgramChange (const juce::AudioProcessorListener::ChangeDetails& details)
+{
+    // JUCE's VST3 controller, told that the program changed, moves its program parameter
+    // to the program it reads at that moment, and moving that parameter switches the
+    // program. By then a host on another thread may have chosen another one: the switch
+    // would take the plug-in back to the program the host left, so setCurrentProgram
+    // ignores it on this thread. The parameter would be left showing that program too,
+    // so the report is made again while the program moved during it.
+    const ScopedReportingThread reporting (reportingThreads);
+
+    for (int report = 0; report < maxProgramReports; ++report)
+    {
+        const auto program = wrappedPlugin->getCurrentProgram();
+        reportValuesOfANewProgram();
+        updateHostDisplay (details);
+
+        if (wrappedPlugin->getCurrentProgram() == program)
+            break;
+    }
 }
 
 const juce::String AdapterAudioProcessor::getProgramName (int)
@@ -857,9 +885,9 @@ void AdapterAudioProcessor::audioProcessorChanged (juce::AudioProcessor*, const 
 
     // The new program's values first, so that a host re-reading on the report finds them.
     if (details.programChanged && wrappedPlugin != nullptr)
-        reportValuesOfANewProgram();
-
-    updateHostDisplay (details);
+        reportProgramChange (details);
+    else
+        updateHostDisplay (details);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -150,6 +150,7 @@ private:
     juce::String wrappedParameterName (int index) const;
     bool mainInputIsMono() const;
     void reportValuesOfANewProgram();
+    void reportProgramChange (const juce::AudioProcessorListener::ChangeDetails&);
     bool isReportingOnThisThread() const noexcept;
 
     StateLayout::BankView bankView() noexcept;
@@ -191,10 +192,11 @@ private:
     // every plug-in on program 0.
     std::atomic<int> reportedProgram { 0 };
 
-    // Set while a thread reports a new program's values: JUCE's VST3 controller, told on
-    // its message thread, hands each value straight back through setParameter, and by
-    // then another thread may have switched programs or set the parameter; the echo
-    // would overwrite the newer value. Read by setParameter on the audio thread.
+    // Set while a thread reports a new program or its values: JUCE's VST3 controller,
+    // told on its message thread, hands each value straight back through setParameter
+    // and the program through setCurrentProgram, and by then another thread may have
+    // switched programs or set the parameter; the echo would overwrite the newer choice.
+    // Read by setParameter on the audio thread.
     ReportingThreads reportingThreads {};
     static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 

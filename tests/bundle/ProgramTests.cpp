@@ -14,12 +14,6 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
-
-// The head of the VST 2 effect record, as far as a test needs it to call the wrapped
-// plug-in the way its own editor would. The type name is the one the plug-in uses, so
-// that the call's function type is the plug-in's own.
-struct AEffect;
-
 #include <thread>
 
 namespace bundletests
@@ -35,17 +29,10 @@ using jucevst3::programParameterId;
 constexpr auto reportTimeout = std::chrono::seconds (10);
 constexpr int blockSize = 128;
 using vst2opcodes::effGetProgram;
-using vst2opcodes::effSetProgram;
 
 // The test plug-in's default parameters.
 const auto gainId = parameterIdForName ("Gain");
 const auto mixId = parameterIdForName ("Mix");
-
-struct EffectHead
-{
-    std::int32_t magic;
-    std::intptr_t (*dispatcher) (AEffect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-};
 
 class ProgramTest : public PluginTest
 {
@@ -65,9 +52,7 @@ protected:
     */
     void selectProgramInsideTheWrappedPlugin (int program)
     {
-        auto* effect = static_cast<AEffect*> (testPlugin().fn.tp_getEffect (0));
-        ASSERT_NE (effect, nullptr);
-        reinterpret_cast<EffectHead*> (effect)->dispatcher (effect, effSetProgram, 0, program, nullptr, 0.0f);
+        bundletests::selectProgramInsideTheWrappedPlugin (testPlugin(), 0, program);
         testPlugin().updateDisplay (0);
     }
 

@@ -11,7 +11,11 @@
 #include "ReliabilitySupport.h"
 #include "Vst2Opcodes.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
 
 namespace bundletests
 {
@@ -106,6 +110,35 @@ protected:
 
     float wrappedValue (int index)     { return testPlugin().fn.tp_getParameterValue (effect, index); }
 
+    /** Four programs, each with its own value of the first parameter (programValue);
+        the plug-in asks its host to update its display on every switch, as plug-ins
+        do, which JUCE passes on from its message thread. */
+    void startWithPrograms()
+    {
+        testPlugin().setPrograms (programs);
+
+        for (int p = 0; p < (int) programs.size(); ++p)
+            testPlugin().fn.tp_setProgramParameterValue (p, 0, programValue (p));
+
+        testPlugin().fn.tp_addTriggeredReport (effSetProgram, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f, 0);
+        audioIds = { ids[1] };
+        start();
+
+        for (auto& info : plugin->getParameterInfos())
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+                programParameter = info;
+
+        ASSERT_TRUE (programParameter.has_value());
+        ASSERT_EQ (programParameter->stepCount, (int) programs.size() - 1);
+    }
+
+    static float programValue (int program)     { return 0.1f + 0.2f * (float) program; }
+    double normalised (int program) const       { return program / (double) programParameter->stepCount; }
+    int wrappedProgram()                        { return testPlugin().getEffectState (effect).currentProgram; }
+
+    const std::vector<std::string> programs { "Low", "Lower middle", "Upper middle", "High" };
+    std::optional<Vst::ParameterInfo> programParameter;
+
     const std::vector<Vst::ParamID> ids { parameterIdForName ("Gain"), parameterIdForName ("Mix"),
                                           parameterIdForName ("Switch"), parameterIdForName ("Mode") };
     std::vector<Vst::ParamID> audioIds { ids[0], ids[1] };   // automated on the audio thread
@@ -186,29 +219,9 @@ TEST_P (BundleThreadTest, WrappedPluginReportsFromItsEditorThreadAndFromProcessi
 
 TEST_P (BundleThreadTest, ProgramIsSwitchedThroughTheControllerWhileAudioRuns)
 {
-    const std::vector<std::string> programs { "Low", "Lower middle", "Upper middle", "High" };
-    testPlugin().setPrograms (programs);
-
-    for (int p = 0; p < (int) programs.size(); ++p)
-        testPlugin().fn.tp_setProgramParameterValue (p, 0, 0.1f + 0.2f * (float) p);
-
-    // The plug-in asks its host to update its display on every switch, as plug-ins do;
-    // JUCE passes that on from its message thread.
-    testPlugin().fn.tp_addTriggeredReport (effSetProgram, TP_REPORT_UPDATE_DISPLAY, 0, 0.0f, 0);
-    audioIds = { ids[1] };
-    start();
-
-    std::optional<Vst::ParameterInfo> programParameter;
-
-    for (auto& info : plugin->getParameterInfos())
-        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
-            programParameter = info;
-
-    ASSERT_TRUE (programParameter.has_value());
-    ASSERT_EQ (programParameter->stepCount, (int) programs.size() - 1);
+    startWithPrograms();
+    ASSERT_FALSE (HasFatalFailure());
     const auto programId = programParameter->id;
-    const auto normalised = [&] (int program) { return program / (double) programParameter->stepCount; };
-
     AudioRun run;
 
     runWhileAudioRuns (run, [&]
@@ -226,9 +239,124 @@ TEST_P (BundleThreadTest, ProgramIsSwitchedThroughTheControllerWhileAudioRuns)
     for (int program = 0; program < (int) programs.size(); ++program)
     {
         controller->setParamNormalized (programId, normalised (program));
-        EXPECT_EQ (testPlugin().getEffectState (effect).currentProgram, program);
-        EXPECT_FLOAT_EQ (wrappedValue (0), 0.1f + 0.2f * (float) program);
+        EXPECT_EQ (wrappedProgram(), program);
+        EXPECT_FLOAT_EQ (wrappedValue (0), programValue (program));
     }
+}
+
+/** A host's component handler that holds JUCE's message thread in the first gesture
+    on one parameter until the test lets it go, so that the host's own thread can act
+    in between; it keeps the value of the last edit of that parameter that ended. */
+class HoldingComponentHandler final : public HostObject<Vst::IComponentHandler>
+{
+public:
+    explicit HoldingComponentHandler (Vst::ParamID heldParameter) : held (heldParameter) {}
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID id) override
+    {
+        std::unique_lock<std::mutex> guard (lock);
+
+        if (id == held && hold == Hold::waiting)
+        {
+            hold = Hold::holding;
+            changed.notify_all();
+            changed.wait_for (guard, timeout, [this] { return hold == Hold::released; });
+        }
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (id == held)
+            performed = value;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API endEdit (Vst::ParamID id) override
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+
+            if (id == held)
+                ended.push_back (performed);
+        }
+
+        changed.notify_all();
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API restartComponent (int32) override    { return kResultOk; }
+
+    bool waitUntilHolding()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        return changed.wait_for (guard, timeout, [this] { return hold == Hold::holding; });
+    }
+
+    void letGo()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            hold = Hold::released;
+        }
+
+        changed.notify_all();
+    }
+
+    /** Waits until the edits that ended satisfy the condition, at most a generous time. */
+    bool waitForEnded (const std::function<bool (const std::vector<Vst::ParamValue>&)>& condition)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        return changed.wait_for (guard, timeout, [&] { return condition (ended); });
+    }
+
+    static constexpr auto timeout = std::chrono::seconds (10);
+
+private:
+    enum class Hold { waiting, holding, released };
+
+    const Vst::ParamID held;
+    std::mutex lock;
+    std::condition_variable changed;
+    Hold hold = Hold::waiting;
+    Vst::ParamValue performed = -1.0;
+    std::vector<Vst::ParamValue> ended;
+};
+
+TEST_P (BundleThreadTest, ProgramTheHostChoosesWhileThePluginsOwnChangeIsReportedStays)
+{
+    startWithPrograms();
+    ASSERT_FALSE (HasFatalFailure());
+    const auto programId = programParameter->id;
+    auto handler = makeHostObject<HoldingComponentHandler> (programId);
+    ASSERT_EQ (controller->setComponentHandler (handler), kResultTrue);
+
+    // The plug-in's own editor selects program 1 and asks for its display to be updated;
+    // a switch the host makes, the plug-in does not report. JUCE's controller, told on
+    // its message thread, reads program 1 and is about to move its program parameter
+    // there when the host chooses program 2 on its own thread.
+    testPlugin().fn.tp_clearTriggeredReports();
+    selectProgramInsideTheWrappedPlugin (testPlugin(), effect, 1);
+    testPlugin().updateDisplay (effect);
+    ASSERT_TRUE (handler->waitUntilHolding());
+    controller->setParamNormalized (programId, normalised (2));
+    handler->letGo();
+
+    // The report of program 1 takes the plug-in back to no program the host left.
+    ASSERT_TRUE (handler->waitForEnded ([] (auto& ended) { return ! ended.empty(); }));
+    EXPECT_EQ (wrappedProgram(), 2);
+    EXPECT_FLOAT_EQ (wrappedValue (0), programValue (2));
+
+    // The program parameter, and with it the host, end on the program the plug-in is on.
+    EXPECT_TRUE (handler->waitForEnded ([&] (auto& ended) { return ended.back() == normalised (2); }));
+    EXPECT_EQ (controller->getParamNormalized (programId), normalised (2));
+    EXPECT_EQ (wrappedProgram(), 2);
+
+    controller->setComponentHandler (&plugin->getComponentHandler());
 }
 
 TEST_P (BundleThreadTest, StateIsSavedWhileAudioRuns)

@@ -3,12 +3,18 @@
 
 #include "Strings.h"
 #include "TestProducts.h"
+#include "Vst2Opcodes.h"
 
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+
+// The head of the VST 2 effect record, as far as a test needs it to call the wrapped
+// plug-in the way its own editor would. The type name is the one the plug-in uses, so
+// that the call's function type is the plug-in's own.
+struct AEffect;
 
 namespace bundletests
 {
@@ -170,6 +176,19 @@ ProgramList readProgramList (vst3harness::Vst3Plugin& plugin)
     }
 
     return list;
+}
+
+void selectProgramInsideTheWrappedPlugin (TestPluginControl& testPlugin, int effectId, int program)
+{
+    struct EffectHead
+    {
+        std::int32_t magic;
+        std::intptr_t (*dispatcher) (AEffect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+    };
+
+    auto* effect = static_cast<AEffect*> (testPlugin.fn.tp_getEffect (effectId));
+    ASSERT_NE (effect, nullptr);
+    reinterpret_cast<EffectHead*> (effect)->dispatcher (effect, vst2opcodes::effSetProgram, 0, program, nullptr, 0.0f);
 }
 
 //==============================================================================

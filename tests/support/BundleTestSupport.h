@@ -106,6 +106,11 @@ Steinberg::Vst::ParamID parameterIdForName (const std::string& name);
 /** The ID of the plug-in's bypass parameter; fails the test when it has none. */
 Steinberg::Vst::ParamID bypassParameterId (const vst3harness::Vst3Plugin& plugin);
 
+/** Selects a program inside the test plug-in's effect of that id (0: the latest), as
+    its own editor does. The plug-in tells its host only what its script says.
+*/
+void selectProgramInsideTheWrappedPlugin (TestPluginControl& testPlugin, int effectId, int program);
+
 /** The controller's first program list as IUnitInfo gives it; empty without one. */
 struct ProgramList
 {
