@@ -18,11 +18,7 @@ namespace
 
 using reliability::AudioRun;
 
-constexpr int blockSize = 128;
-constexpr int hostIterations = 2000;
-constexpr int editorReports = 1000;
-constexpr int programSwitches = 400;
-constexpr int stateSaves = 400;
+using namespace reliability::threadwork;
 
 // The test plug-in's default parameters, each given one role so that the checks can
 // tell where a value came from.

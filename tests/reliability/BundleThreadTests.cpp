@@ -26,11 +26,7 @@ using namespace vst3harness;
 using namespace Steinberg;
 using reliability::AudioRun;
 
-constexpr int blockSize = 128;
-constexpr int hostIterations = 2000;
-constexpr int editorReports = 1000;
-constexpr int programSwitches = 400;
-constexpr int stateSaves = 400;
+using namespace reliability::threadwork;
 using vst2opcodes::effSetProgram;
 
 // The test plug-in's default parameters, each given one role so that the checks can

@@ -250,6 +250,17 @@ private:
     std::vector<std::thread> threads;
 };
 
+/** How much work the thread tests do beside the audio thread, the same in-process and
+    through the bundles, so that the two runs of a scenario compare. */
+namespace threadwork
+{
+    constexpr int blockSize = 128;
+    constexpr int hostIterations = 2000;
+    constexpr int editorReports = 1000;
+    constexpr int programSwitches = 400;
+    constexpr int stateSaves = 400;
+}
+
 /** Lets the other threads wait for the audio thread's first block, so that their work
     overlaps processing for certain; the audio thread keeps going until they are done. */
 class AudioRun
