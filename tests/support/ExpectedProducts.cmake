@@ -20,8 +20,12 @@
 set (EXPECTED_MANUFACTURER_CODE QNDL)
 set (EXPECTED_PRODUCTS)
 
+# The keys of an entry, each set as EXPECTED_PRODUCT_<name>_<key>; BANK is a list of two.
+set (EXPECTED_PRODUCT_KEYS VERSION CODE SUBCATEGORIES BANK BUSES CHANNEL_CONFIGS PACKAGE WRAPPED STANDIN COMPONENT_ID REPLACES)
+
 function (expected_product name)
-    set (keys VERSION CODE SUBCATEGORIES BUSES CHANNEL_CONFIGS PACKAGE WRAPPED STANDIN COMPONENT_ID REPLACES)
+    set (keys ${EXPECTED_PRODUCT_KEYS})
+    list (REMOVE_ITEM keys BANK)
     cmake_parse_arguments (PARSE_ARGV 1 arg "" "${keys}" "BANK")
 
     # An empty value leaves its key undefined; only the channel configurations may be empty.
@@ -29,7 +33,7 @@ function (expected_product name)
         set (arg_CHANNEL_CONFIGS "")
     endif()
 
-    foreach (key IN LISTS keys ITEMS BANK)
+    foreach (key IN LISTS EXPECTED_PRODUCT_KEYS)
         if (NOT DEFINED arg_${key})
             message (FATAL_ERROR "ExpectedProducts.cmake: ${name} has no ${key}")
         endif()

@@ -23,8 +23,8 @@ enum class Buses
 enum class StandIn
 {
     none,
-    delay,      ///< standins/ambrel: echoes, tempo sync, ping-pong, 128 programs
-    reverb      ///< standins/corvisk: a reverb with a side-chain input and one program
+    delay,      ///< standins/ambrel: echoes with tempo sync and ping-pong
+    reverb      ///< standins/corvisk: a reverb with its size, pre-delay and freeze
 };
 
 /** A product: the facts its product file gives, and where this build put its pieces. */
