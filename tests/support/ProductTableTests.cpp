@@ -21,7 +21,7 @@ TEST (Products, BuiltAsExpected)
     {
         SCOPED_TRACE (built.name);
         const auto found = std::find_if (expected.begin(), expected.end(), [&] (auto& p) { return p.name == built.name; });
-        ASSERT_NE (found, expected.end()) << "products/" << built.name << ".cmake has no line in tests/support/ExpectedProducts.cmake";
+        ASSERT_NE (found, expected.end()) << "products/" << built.name << ".cmake has no entry in tests/support/ExpectedProducts.cmake";
 
         EXPECT_EQ (built.version,         found->version);
         EXPECT_EQ (built.code,            found->code);

@@ -58,7 +58,7 @@ const std::vector<Product>& allProducts()
                                              [&] (auto& p) { return p.name == generated.name; });
 
             if (found == expected.end())
-                throw std::runtime_error ("products/" + generated.name + ".cmake has no line in "
+                throw std::runtime_error ("products/" + generated.name + ".cmake has no entry in "
                                           "tests/support/ExpectedProducts.cmake");
 
             auto product = *found;
